@@ -1,5 +1,5 @@
 // The full pass over a whole document, with its two messages.
-#include "DocBuilder.h"
+#include "EngineFixture.h"
 #include "platform/messagebox.h"
 
 #include <gtest/gtest.h>
