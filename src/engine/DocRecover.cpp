@@ -46,7 +46,7 @@ std::int32_t CDocRecover::OpenSource() {
     m_nSourceLength = m_nSourceFile.Length();
     if (m_nSourceLength && *m_nSourceLength > kMaxSourceBytes) {
         m_nSourceFile.Close();
-        ShowOpenError(QStringLiteral("The file is %1, larger than the %2 a Word document can be.")
+        ShowOpenError(QStringLiteral("The file is %1; the largest file that can be repaired is %2.")
                           .arg(Gigabytes(*m_nSourceLength), Gigabytes(kMaxSourceBytes)));
         return 0;
     }

@@ -107,12 +107,12 @@ public:
     // The document's bytes from its start (a read-only view of the source).
     std::span<const std::uint8_t> DocumentBytes() const;
 
-    // The largest source the engine opens. A Word 97-2003 document is a
-    // compound file of 512-byte sectors, which holds at most 2 GiB; the
-    // engine's memory grows with what it reads (the text and the streams it
-    // copies), so a larger file is refused with a message instead of
-    // exhausting the machine.
-    static constexpr std::uint64_t kMaxSourceBytes = std::uint64_t{2} << 30;
+    // The largest source the engine opens. Word 97-2003 writes documents of
+    // at most 512 MB (pictures included); the engine's memory grows with
+    // what it carves (about ten times a file that is text throughout), so a
+    // larger file is refused with a message instead of exhausting the
+    // machine. The figures behind it are in bench/engine.
+    static constexpr std::uint64_t kMaxSourceBytes = std::uint64_t{1} << 30;
 
     // State, in the order the engine fills it.
     QString m_strSource;
@@ -185,9 +185,10 @@ private:
         FibInfo fib;             // the FIB in use when the search started
         FibInfo fibAfter;        // as the search left it
         std::int32_t result = 0;
-        std::optional<ByteString> text;
         doctext::TextSource source = doctext::TextSource::None;
         std::string detail;
+        // The text read at the FIB's place; the core's finder keeps the others.
+        std::optional<ByteString> positionText;
     };
     std::optional<KeptText> m_keptText;
 };

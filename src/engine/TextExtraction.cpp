@@ -22,26 +22,33 @@ using doctext::TextSource;
 std::int32_t CDocRecover::ExtractText() {
     if (!m_nSourceFile)
         return 0;
-    // The same FIB in use as at the last search: what it found is taken
-    // again (later steps rewrite m_pszText in place, so it is a new copy).
+    // The same FIB in use as at the last search: what it found is handed
+    // out again, as a new copy (later steps rewrite m_pszText in place).
+    // A text from the core is fetched from the finder, which keeps it.
     if (m_keptText && m_keptText->fib == m_fib) {
-        if (!m_keptText->result)
+        const KeptText kept = *m_keptText;
+        if (!kept.result)
             return 0;
-        m_fib = m_keptText->fibAfter;
-        m_pszText = m_keptText->text;
-        m_textSource = m_keptText->source;
-        m_strTextSourceDetail = m_keptText->detail;
-        PublishText();
-        return m_keptText->result;
+        if (kept.source == TextSource::FibPosition) {
+            m_pszText = kept.positionText;
+            m_textSource = kept.source;
+            m_strTextSourceDetail = kept.detail;
+            PublishText();
+        } else if (auto found = FindTextBy(kept.source, nullptr)) {
+            TakeText(std::move(*found));
+        }
+        m_fib = kept.fibAfter;
+        return kept.result;
     }
     KeptText kept;
     kept.fib = m_fib;
     kept.result = SearchText();
     kept.fibAfter = m_fib;
     if (kept.result) {
-        kept.text = m_pszText;
         kept.source = m_textSource;
         kept.detail = m_strTextSourceDetail;
+        if (kept.source == TextSource::FibPosition)
+            kept.positionText = m_pszText;
     }
     m_keptText = std::move(kept);
     return m_keptText->result;
@@ -131,9 +138,10 @@ void CDocRecover::PublishText() {
     const ByteString& text = *m_pszText;
     std::vector<std::uint8_t> raw(text.begin(), text.end());
     raw.push_back(0);
-    std::vector<std::uint8_t> filtered(raw.size(), 0);
-    const ByteString kept = FilterText(text).value_or(ByteString{});
-    std::copy(kept.begin(), kept.end(), filtered.begin());
+    // As long as the raw copy, the rest zero.
+    const ByteString kept = doctext::FilterText(text);
+    std::vector<std::uint8_t> filtered(kept.begin(), kept.end());
+    filtered.resize(raw.size(), 0);
     TheApp().SetTextBuffers(std::move(raw), std::move(filtered));
 }
 

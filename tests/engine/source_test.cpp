@@ -31,7 +31,7 @@ constexpr bool kAddressSanitizer = false;
 constexpr bool kAddressSanitizer = false;
 #endif
 
-TEST(Source, AFileLargerThanAnyWordDocumentIsRefusedWithItsSize) {
+TEST(Source, AFileLargerThanTheEngineReadsIsRefusedAtOnceWithItsSize) {
     platform::RecordingMessageSink sink;
     testing_support::TempDir dir;
     const fs::path path = dir.host() / "huge.doc";
@@ -42,7 +42,7 @@ TEST(Source, AFileLargerThanAnyWordDocumentIsRefusedWithItsSize) {
     EXPECT_FALSE(doc.engine);
     ASSERT_EQ(sink.Texts().size(), 1);
     EXPECT_EQ(sink.Texts().at(0).toStdString(),
-              "File Open Error. The file is 5.0 GB, larger than the 2.0 GB a Word document can be.");
+              "File Open Error. The file is 5.0 GB; the largest file that can be repaired is 1.0 GB.");
 }
 
 // A compound file whose table stream holds a piece table ending at
