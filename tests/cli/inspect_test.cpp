@@ -39,6 +39,22 @@ TEST(InspectCli, PrintsTheReportAndTheFilteredText) {
     EXPECT_EQ(text.out, "Intro\nCaf\xC3\xA9 one\ntwo\t\tend\n");
 }
 
+TEST(InspectCli, ListsTheDefectsFoundWithTheirLevel) {
+    testing_support::TempDir dir;
+    // The FIB at 512 destroyed; the scan finds the document's FIB further on.
+    DocBuilder b = Simple({.text = "Unused\r"});
+    const std::string text = "Found by the scan.\r";
+    b.Fill(kFibAt, 512, 0);
+    b.FibAt(2560, {.fcMac = static_cast<std::uint32_t>(1024 + text.size()),
+                   .ccpText = static_cast<std::uint32_t>(text.size())});
+    b.Put(2560 + 1024, text);
+    const InspectRun report = Inspect(dir.Write("doc.doc", b.bytes()).string());
+    EXPECT_EQ(report.status, 0);
+    const auto defects = report.out.substr(report.out.find("[defects]"));
+    EXPECT_NE(defects.find("incorrect: no usable FIB at offset 512\n"), std::string::npos) << defects;
+    EXPECT_NE(defects.find("incorrect: FIB found by scanning the file at offset 2560\n"), std::string::npos) << defects;
+}
+
 TEST(InspectCli, ExitStatusForFailureAndBadUsage) {
     testing_support::TempDir dir;
     EXPECT_EQ(Inspect(dir.Write("broken.doc", Bytes(4096, 0)).string()).status, 1);
