@@ -1,5 +1,7 @@
 #include "engine/format/Images.h"
 
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace format {

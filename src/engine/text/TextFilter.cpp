@@ -3,6 +3,7 @@
 #include "platform/codepage.h"
 
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <mutex>

@@ -132,39 +132,30 @@ std::vector<format::StreamBytes> TextFinder::TableStreamCandidates(std::u16strin
 }
 
 std::optional<FoundText> TextFinder::FromPieceTable(std::optional<std::uint64_t> fibOffset, std::string* why) {
-    // The directory's document stream comes first: a FIB found by scanning
-    // can be a stale copy left in a free sector.
-    if (fibOffset) {
-        if (const Attempt& own = PieceTableOf(std::nullopt); own.found)
-            return own.found;
-        if (FibOutsideDocumentStream(*fibOffset))
-            return Fail(why, "FIB lies outside the document stream the directory names");
-    }
-    const Attempt& attempt = PieceTableOf(fibOffset);
-    return Outcome(attempt.found, attempt.why, why);
+    return OwnFibFirst(&TextFinder::ReadPieceTable, m_pieceTables, fibOffset, why);
 }
 
 std::optional<FoundText> TextFinder::FromStreamStart(std::optional<std::uint64_t> fibOffset, std::string* why) {
+    return OwnFibFirst(&TextFinder::ReadStreamStart, m_streamStarts, fibOffset, why);
+}
+
+std::optional<FoundText> TextFinder::OwnFibFirst(Reading read, std::map<FibKey, Attempt>& kept, FibKey fibOffset,
+                                                 std::string* why) {
+    auto attempt = [&](FibKey key) -> const Attempt& {
+        if (auto it = kept.find(key); it != kept.end())
+            return it->second;
+        return kept.emplace(key, (this->*read)(key)).first->second;
+    };
+    // The directory's document stream comes first: a FIB found by scanning
+    // can be a stale copy left in a free sector.
     if (fibOffset) {
-        if (const Attempt& own = StreamStartOf(std::nullopt); own.found)
+        if (const Attempt& own = attempt(std::nullopt); own.found)
             return own.found;
         if (FibOutsideDocumentStream(*fibOffset))
             return Fail(why, "FIB lies outside the document stream the directory names");
     }
-    const Attempt& attempt = StreamStartOf(fibOffset);
-    return Outcome(attempt.found, attempt.why, why);
-}
-
-const TextFinder::Attempt& TextFinder::PieceTableOf(FibKey fibOffset) {
-    if (auto it = m_pieceTables.find(fibOffset); it != m_pieceTables.end())
-        return it->second;
-    return m_pieceTables.emplace(fibOffset, ReadPieceTable(fibOffset)).first->second;
-}
-
-const TextFinder::Attempt& TextFinder::StreamStartOf(FibKey fibOffset) {
-    if (auto it = m_streamStarts.find(fibOffset); it != m_streamStarts.end())
-        return it->second;
-    return m_streamStarts.emplace(fibOffset, ReadStreamStart(fibOffset)).first->second;
+    const Attempt& result = attempt(fibOffset);
+    return Outcome(result.found, result.why, why);
 }
 
 TextFinder::Attempt TextFinder::ReadPieceTable(FibKey fibOffset) {

@@ -62,9 +62,14 @@ private:
     };
     using FibKey = std::optional<std::uint64_t>;
 
+    using Reading = Attempt (TextFinder::*)(FibKey);
+
     const format::CompoundFile& Cfb();
-    const Attempt& PieceTableOf(FibKey fibOffset);
-    const Attempt& StreamStartOf(FibKey fibOffset);
+    // The reading through the directory's own FIB, else through the FIB at
+    // `fibOffset` unless it lies outside the document stream; each reading
+    // runs once per FIB and is kept in `kept`.
+    std::optional<FoundText> OwnFibFirst(Reading read, std::map<FibKey, Attempt>& kept, FibKey fibOffset,
+                                         std::string* why);
     Attempt ReadPieceTable(FibKey fibOffset);
     Attempt ReadStreamStart(FibKey fibOffset);
     std::optional<FoundText> PieceTableWithoutFib();
