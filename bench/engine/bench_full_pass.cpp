@@ -160,16 +160,20 @@ int main(int argc, char** argv) {
     // A FIB candidate every 40 bytes: markers EC A5 and "bjbj", ccpText 0
     // (invalid, so the scan goes on), and at every 512-byte boundary a FIB
     // whose text is one paragraph mark.
+    using F = format::FibInfo;
+    auto put16 = [&](std::size_t at, std::uint16_t v) {
+        data[at] = static_cast<char>(v & 0xFF);
+        data[at + 1] = static_cast<char>(v >> 8);
+    };
     std::fill(data.begin(), data.end(), 0);
     for (std::size_t at = 0; at + 512 <= kSize; at += 40) {
-        data[at] = '\xEC';
-        data[at + 1] = '\xA5';
-        data[at + 34] = 'b', data[at + 35] = 'j', data[at + 36] = 'b', data[at + 37] = 'j';
+        put16(at + F::Offset::wIdent, F::kIdent);
+        put16(at + F::Offset::wMagicCreated, F::kMagicBj);
+        put16(at + F::Offset::wMagicRevised, F::kMagicBj);
     }
     for (std::size_t at = 512; at + 512 <= kSize; at += 512) {
-        data[at] = '\xEC';
-        data[at + 1] = '\xA5';
-        data[at + 76] = 1;
+        put16(at + F::Offset::wIdent, F::kIdent);
+        data[at + F::Offset::ccpText] = 1;
     }
     std::ofstream(work / "candidates.doc", std::ios::binary).write(data.data(), kSize);
     std::printf("worst case, 20 MB random bytes:      %.3f s\n", WorstCase(work / "random.doc", 3));
