@@ -22,7 +22,7 @@ bool IsRoot(const CfbEntry& e) { return e.objectType == DirectoryEntry::kRoot; }
 }  // namespace
 
 std::optional<CfbEntry> ParseDirectoryEntry(std::span<const std::uint8_t> bytes, std::uint32_t id) {
-    if (bytes.size() < kEntrySize)
+    if (bytes.size() < kEntrySize || !DirectoryEntry::UsedFieldsAt(ByteReader(bytes), 0))
         return std::nullopt;
     CfbEntry entry;
     static_cast<DirectoryEntry&>(entry) = DirectoryEntry::Read(bytes);

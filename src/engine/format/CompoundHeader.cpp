@@ -26,16 +26,4 @@ CompoundHeader CompoundHeader::Read(std::span<const std::uint8_t> bytes) {
     return h;
 }
 
-bool CompoundHeader::SignatureAt(const ByteReader& in, std::size_t at) {
-    const auto bytes = in.Slice(at, kCompoundSignature.size());
-    return !bytes.empty() && std::equal(bytes.begin(), bytes.end(), kCompoundSignature.begin());
-}
-
-bool CompoundHeader::ShapeAt(const ByteReader& in, std::size_t at) {
-    const auto order = in.U16(at + Offset::byteOrder);
-    const auto shift = in.U16(at + Offset::sectorShift);
-    const auto mini = in.U16(at + Offset::miniSectorShift);
-    return order == kByteOrderMark && (shift == 9 || shift == 12) && mini == kMiniSectorShift;
-}
-
 }  // namespace format

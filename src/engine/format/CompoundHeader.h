@@ -5,6 +5,7 @@
 // every test builder uses them.
 #include "engine/format/ByteReader.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -78,11 +79,20 @@ struct CompoundHeader {
     bool HasSignature() const { return signature == kCompoundSignature; }
     std::uint16_t MiniSectorShift() const { return static_cast<std::uint16_t>(miniSectorShiftAndReserved); }
 
-    // The signature at `at`.
-    static bool SignatureAt(const ByteReader& in, std::size_t at);
+    // The signature at `at`. (Inline, as the tests below: searches run them
+    // at every position of a file.)
+    static bool SignatureAt(const ByteReader& in, std::size_t at) {
+        const auto bytes = in.Slice(at, kCompoundSignature.size());
+        return !bytes.empty() && std::equal(bytes.begin(), bytes.end(), kCompoundSignature.begin());
+    }
     // What a header holds even when its signature is gone: the byte-order
     // mark, a sector shift of 9 or 12 and the mini-sector shift 6.
-    static bool ShapeAt(const ByteReader& in, std::size_t at);
+    static bool ShapeAt(const ByteReader& in, std::size_t at) {
+        const auto order = in.U16(at + Offset::byteOrder);
+        const auto shift = in.U16(at + Offset::sectorShift);
+        const auto mini = in.U16(at + Offset::miniSectorShift);
+        return order == kByteOrderMark && (shift == 9 || shift == 12) && mini == kMiniSectorShift;
+    }
 };
 
 }  // namespace format

@@ -33,13 +33,7 @@ std::u16string_view DirectoryEntry::Name() const {
 }
 
 bool DirectoryEntry::LooksUsed() const {
-    if (nameLength < 4 || nameLength > 2 * kNameUnits || nameLength % 2 != 0)
-        return false;
-    if (objectType != kStorage && objectType != kStream && objectType != kRoot)
-        return false;
-    if (colourFlag > 1)
-        return false;
-    return Name().size() == nameLength / 2u - 1;
+    return UsedFields(nameLength, objectType, colourFlag) && Name().size() == nameLength / 2u - 1;
 }
 
 bool SameEntryName(std::u16string_view a, std::u16string_view b) {

@@ -54,9 +54,20 @@ struct DirectoryEntry {
 
     // The name up to its first NUL unit.
     std::u16string_view Name() const;
-    // The shape of an entry in use: an even name length of 4 to 64 bytes
-    // whose last unit is the name's only NUL, a storage, stream or root,
-    // and a colour of red or black.
+    // The fixed fields of an entry in use: an even name length of 4 to 64
+    // bytes, a storage, stream or root, and a colour of red or black.
+    static constexpr bool UsedFields(std::uint16_t nameLength, std::uint8_t objectType, std::uint8_t colourFlag) {
+        return nameLength >= 4 && nameLength <= 2 * kNameUnits && nameLength % 2 == 0 &&
+               (objectType == kStorage || objectType == kStream || objectType == kRoot) && colourFlag <= 1;
+    }
+    // The same read straight from the bytes at `at`: a quick test before a
+    // whole entry is read, for a search through many places.
+    static bool UsedFieldsAt(const ByteReader& in, std::size_t at) {
+        return UsedFields(in.U16Or(at + Offset::nameLength), in.U8Or(at + Offset::objectType),
+                          in.U8Or(at + Offset::colourFlag));
+    }
+    // The shape of an entry in use: its fixed fields used, and the name's
+    // only NUL unit where its length says the name ends.
     bool LooksUsed() const;
 };
 

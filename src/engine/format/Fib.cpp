@@ -43,17 +43,6 @@ FibInfo FibInfo::Read(std::span<const std::uint8_t> bytes, std::uint64_t fibOffs
     return f;
 }
 
-bool FibInfo::ScanMarkersAt(const ByteReader& in, std::size_t at) {
-    return in.U16(at + Offset::wIdent) == kIdent && in.U16(at + Offset::wMagicCreated) == kMagicBj &&
-           in.U16(at + Offset::wMagicRevised) == kMagicBj;
-}
-
-bool FibInfo::Word97MarkersAt(const ByteReader& in, std::size_t at) {
-    const auto nFib = in.U16(at + Offset::nFib);
-    return in.U16(at + Offset::wIdent) == kIdent && nFib && *nFib >= kFirstWord97Version &&
-           *nFib <= kLastWord97Version && in.U16(at + Offset::csw) == kCswWord97;
-}
-
 std::optional<FibFcLcb> FibFcLcb::Read(std::span<const std::uint8_t> fib, Pair pair) {
     const ByteReader in(fib);
     const auto count = in.U16(Offset::cbRgFcLcb);

@@ -116,11 +116,19 @@ struct FibInfo {
     bool IsEncrypted() const { return (flags & kEncrypted) != 0; }
     bool UsesTable1() const { return (flags & kWhichTblStm) != 0; }
 
-    // The identifier and the two "bj" values: what a scan for a FIB looks for.
-    static bool ScanMarkersAt(const ByteReader& in, std::size_t at);
+    // The identifier and the two "bj" values: what a scan for a FIB looks
+    // for. (Inline, as the next: searches run them at every position.)
+    static bool ScanMarkersAt(const ByteReader& in, std::size_t at) {
+        return in.U16(at + Offset::wIdent) == kIdent && in.U16(at + Offset::wMagicCreated) == kMagicBj &&
+               in.U16(at + Offset::wMagicRevised) == kMagicBj;
+    }
     // The identifier, a Word 97-2003 version and the count of 16-bit values:
     // a FIB whatever program wrote it (only Word writes the "bj" values).
-    static bool Word97MarkersAt(const ByteReader& in, std::size_t at);
+    static bool Word97MarkersAt(const ByteReader& in, std::size_t at) {
+        const auto nFib = in.U16(at + Offset::nFib);
+        return in.U16(at + Offset::wIdent) == kIdent && nFib && *nFib >= kFirstWord97Version &&
+               *nFib <= kLastWord97Version && in.U16(at + Offset::csw) == kCswWord97;
+    }
 
     bool operator==(const FibInfo&) const = default;
 };
