@@ -34,7 +34,8 @@ rtl::OUString ToOU(const QString& s) {
     return rtl::OUString(reinterpret_cast<const sal_Unicode*>(s.utf16()), static_cast<sal_Int32>(s.size()));
 }
 
-OfficeSession::OfficeSession(automation::WordVersion version) : m_version(version) {
+OfficeSession::OfficeSession(automation::WordVersion version, OfficeRole role)
+    : m_version(version), m_process(role) {
     QString cause;
     // A fresh profile can make the office restart itself once; a second try
     // covers that.

@@ -60,7 +60,7 @@ class OfficeSession : public std::enable_shared_from_this<OfficeSession> {
 public:
     std::shared_ptr<OfficeSession> sessionHandle() { return shared_from_this(); }
     // Starts the office and connects; throws AutomationException when it cannot.
-    explicit OfficeSession(automation::WordVersion version);
+    explicit OfficeSession(automation::WordVersion version, OfficeRole role = OfficeRole::Word);
     ~OfficeSession();
     OfficeSession(const OfficeSession&) = delete;
     OfficeSession& operator=(const OfficeSession&) = delete;
@@ -94,6 +94,9 @@ public:
     // it fail; a second Quit does nothing.
     void Quit();
     bool Ended() const { return m_ended; }
+    // Kills the office at once, from any thread: a call in progress fails as
+    // a lost connection.
+    void Abort() { m_process.Kill(); }
 
 private:
     void WatchdogLoop();

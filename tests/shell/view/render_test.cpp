@@ -1,0 +1,207 @@
+// The preview pane with the real office: a Word-format file is rendered to a
+// PDF next to the preview file and shown; the render office is kept and
+// reused and ends with the pane; a file the office cannot read gets the
+// pane's own page; and the preview of a damaged corpus document, from the
+// tree's double-click to the document on show, with Text View after it.
+#include "PaneFixture.h"
+
+#include "Damage.h"
+#include "platform/messagebox.h"
+#include "shell/view/DocumentPage.h"
+#include "shell/view/NoticePage.h"
+#include "tree/LeftView.h"
+#include "tree/MemoryTree.h"
+#include "wordserver/DocumentRender.h"
+#include "wordserver/WordServer.h"
+
+#include <QPdfDocument>
+#include <QPdfSelection>
+
+#include <csignal>
+#include <fstream>
+#include <iterator>
+
+using namespace pane_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kRenderBound = 180000;
+
+const fs::path kCorpus = TESSALY_CORPUS_DIR;
+
+// The frame as the tree drives it: the right pane is the preview pane, and
+// Text View moves the check marks as Word View does, the other way round.
+class PaneFrame : public IFrameServices {
+public:
+    explicit PaneFrame(CTessalyView& view) : m_view(view) {}
+    void NavigateHtmlView(const QString& target) override { m_view.Navigate2(target); }
+    void OnViewText() override {
+        m_bTextViewShown = TRUE;
+        m_bWordViewShown = FALSE;
+        TheApp().m_bTextView = TRUE;
+        TheApp().m_bWordView = FALSE;
+        m_view.ShowTextView();
+    }
+
+private:
+    CTessalyView& m_view;
+};
+
+QString PdfText(const QString& path) {
+    QPdfDocument pdf;
+    if (pdf.load(path) != QPdfDocument::Error::None)
+        return {};
+    QString text;
+    for (int page = 0; page < pdf.pageCount(); ++page)
+        text += pdf.getAllText(page).text() + QLatin1Char(' ');
+    return text.simplified();
+}
+
+void Copy(const fs::path& from, const fs::path& to) {
+    fs::create_directories(to.parent_path());
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+}
+
+bool ProcessAlive(pid_t pid) { return pid > 0 && ::kill(pid, 0) == 0; }
+
+}  // namespace
+
+class RenderTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        if (!fs::exists(kCorpus / "antiword" / "testdoc.doc"))
+            QSKIP("the corpus is not present");
+        // A Word office is one of this program's offices under the private
+        // cache folder the test runs with; nothing else on the machine is
+        // touched.
+        wordserver::RegisterWordServer();
+    }
+    void init() {
+        env = std::make_unique<PaneEnvironment>();
+        platform::RegKey key;
+        key.Create(platform::HKey::ClassesRoot, QStringLiteral("Word.Application\\CurVer"));
+        key.SetString(QString(), QStringLiteral("Word.Application.11"));
+    }
+    void cleanup() { env.reset(); }
+    void cleanupTestCase() {
+        wordserver::EndRenderOffice();
+        QCOMPARE(wordserver::RenderOfficeProcess(), -1);
+    }
+
+    void wordDocumentIsRenderedNextToThePreviewAndShown_data() {
+        QTest::addColumn<QString>("corpusFile");
+        QTest::addColumn<QString>("firstWords");
+        QTest::newRow("antiword test document") << "antiword/testdoc.doc"
+                                                << "This is just a small test document.";
+        QTest::newRow("document with tables") << "apache-poi/Bug44292.doc"
+                                              << "One paragraph is ok First para is ok";
+    }
+    void wordDocumentIsRenderedNextToThePreviewAndShown() {
+        QFETCH(QString, corpusFile);
+        QFETCH(QString, firstWords);
+        const fs::path preview = env->Work() / "~$temp_11_22.DOC";
+        Copy(kCorpus / corpusFile.toStdString(), preview);
+        auto view = ShownPane();
+        QVERIFY(view);
+        QVERIFY(Show(*view, env->Program(preview), kRenderBound));
+        QCOMPARE(view->ShownContent(), CTessalyView::Content::Document);
+        const QString pdf = QString::fromStdString((env->Work() / "~$temp_11_22.pdf").string());
+        QCOMPARE(view->DocumentPage()->FileName(), pdf);
+        QVERIFY(view->DocumentPage()->PageCount() > 0);
+        const QString text = PdfText(pdf);
+        QVERIFY2(text.startsWith(firstWords), qPrintable(text.left(200)));
+    }
+
+    void renderOfficeIsKeptReusedAndEndsWithThePane() {
+        const fs::path first = env->Work() / "~$temp_1_1.DOC";
+        const fs::path second = env->Work() / "~$temp_2_2.DOC";
+        Copy(kCorpus / "antiword" / "testdoc.doc", first);
+        Copy(kCorpus / "apache-poi" / "Bug44292.doc", second);
+        auto view = ShownPane();
+        QVERIFY(view);
+        QVERIFY(Show(*view, env->Program(first), kRenderBound));
+        const pid_t office = wordserver::RenderOfficeProcess();
+        QVERIFY(ProcessAlive(office));
+        // Not one of the Word processes that every repair ends first.
+        QCOMPARE(TheApp().IsWordRunning(), FALSE);
+        TheApp().TerminateWord();
+        QVERIFY(Show(*view, env->Program(second), kRenderBound));
+        QCOMPARE(view->ShownContent(), CTessalyView::Content::Document);
+        QCOMPARE(wordserver::RenderOfficeProcess(), office);
+
+        view->OnQuit();
+        QCOMPARE(wordserver::RenderOfficeProcess(), -1);
+        QVERIFY(!ProcessAlive(office));
+    }
+
+    void aFileTheOfficeCannotReadGetsThePanesOwnPage() {
+        const fs::path preview = env->Work() / "~$temp_3_3.DOC";
+        {
+            std::ofstream out(preview, std::ios::binary);
+            for (int i = 0; i < 4096; ++i)
+                out.put(static_cast<char>((i * 7919) % 251));
+        }
+        auto view = ShownPane();
+        QVERIFY(view);
+        QVERIFY(Show(*view, env->Program(preview), kRenderBound));
+        QCOMPARE(view->ShownContent(), CTessalyView::Content::Notice);
+        const QString text = view->NoticePage()->Text();
+        QVERIFY2(text.contains(CTessalyView::kCannotShowText), qPrintable(text));
+        QVERIFY2(text.contains(QLatin1String("Cause: ")), qPrintable(text));
+        QVERIFY(!fs::exists(env->Work() / "~$temp_3_3.pdf"));
+        QVERIFY(!fs::exists(env->Work() / "~$temp_3_3.pdf.part"));
+    }
+
+    void doubleClickPreviewOfADamagedDocumentIsShown() {
+        const fs::path source = env->dir.host() / "IN" / "TESTDOC.DOC";
+        {
+            std::ifstream in(kCorpus / "antiword" / "testdoc.doc", std::ios::binary);
+            const std::vector<std::uint8_t> original{std::istreambuf_iterator<char>(in),
+                                                     std::istreambuf_iterator<char>()};
+            const auto damaged = damage::Apply(damage::Kind::LostSignature, 1, original);
+            fs::create_directories(source.parent_path());
+            std::ofstream(source, std::ios::binary)
+                .write(reinterpret_cast<const char*>(damaged.data()), static_cast<std::streamsize>(damaged.size()));
+        }
+        platform::RecordingMessageSink boxes;
+        auto view = ShownPane();
+        QVERIFY(view);
+        PaneFrame frame(*view);
+        CMemoryTree tree;
+        CLeftView left(tree, frame);
+        left.OnInitialUpdate();
+        const QString folder = env->Program(source.parent_path()).toUpper();
+        const HTREEITEM folderItem = tree.InsertItem(folder, left.m_hRoot, 0, 1);
+        tree.SelectItem(tree.InsertItem(QStringLiteral("TESTDOC.DOC"), folderItem, 2, 2));
+
+        QVERIFY(NavigateAndWait(*view, [&] { left.OnDblclk(); }, kRenderBound));
+        QVERIFY2(boxes.Texts().isEmpty(), qPrintable(boxes.Texts().join(QLatin1String(" | "))));
+        QCOMPARE(view->ShownContent(), CTessalyView::Content::Document);
+        QCOMPARE(TheApp().m_bRunning, FALSE);
+        QCOMPARE(TheApp().m_strPreviewedPath, folder + QStringLiteral("\\TESTDOC.DOC"));
+        const QString text = PdfText(view->DocumentPage()->FileName());
+        QVERIFY2(text.startsWith(QLatin1String("This is just a small test document.")), qPrintable(text.left(200)));
+        // The PDF lies next to the preview file, under its name.
+        const QString preview = QString::fromStdString(platform::ToHostPath(TheApp().m_strWordOutputPath)->string());
+        QCOMPARE(QFileInfo(view->DocumentPage()->FileName()).absolutePath(), QFileInfo(preview).absolutePath());
+        QCOMPARE(QFileInfo(view->DocumentPage()->FileName()).completeBaseName(),
+                 QFileInfo(preview).completeBaseName());
+
+        // Text View shows the text the engine recovered.
+        QVERIFY(!TheApp().m_pszFilteredText.empty());
+        QVERIFY(NavigateAndWait(*view, [&] { frame.OnViewText(); }));
+        QCOMPARE(view->ShownContent(), CTessalyView::Content::Page);
+        QVERIFY(PageText(*view).contains(QLatin1String("This is just a small test document.")));
+        QCOMPARE(frame.m_bTextViewShown, TRUE);
+        QCOMPARE(frame.m_bWordViewShown, FALSE);
+    }
+
+private:
+    std::unique_ptr<PaneEnvironment> env;
+};
+
+QTEST_MAIN(RenderTest)
+#include "render_test.moc"
