@@ -13,21 +13,14 @@
 // The documents: the first COUNT intact, unencrypted corpus documents of the
 // manifest with some text, each damaged by the damage generator in turn with
 // lost-signature, fib-zeroed and directory-destroyed (seed 1).
-#include "Damage.h"
+#include "PaneHarness.h"
 #include "app/RecoveryApp.h"
 #include "platform/messagebox.h"
-#include "platform/paths.h"
 #include "platform/processes.h"
-#include "platform/registry.h"
 #include "shell/view/DocumentPage.h"
-#include "shell/view/TessalyView.h"
-#include "tree/LeftView.h"
-#include "tree/MemoryTree.h"
 #include "wordserver/DocumentRender.h"
-#include "wordserver/WordServer.h"
 
 #include <QApplication>
-#include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,15 +40,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-class PaneFrame : public IFrameServices {
-public:
-    explicit PaneFrame(CTessalyView& view) : m_view(view) {}
-    void NavigateHtmlView(const QString& target) override { m_view.Navigate2(target); }
-
-private:
-    CTessalyView& m_view;
-};
 
 std::vector<fs::path> FixedSet(const fs::path& corpus, std::size_t count) {
     std::vector<fs::path> out;
@@ -103,89 +87,66 @@ long WebEngineHelpersPssKb() {
     return total;
 }
 
-// True once the document page shows more than blank paper.
-bool PagePainted(CDocumentPage& page) {
-    const QImage image = page.View()->viewport()->grab().toImage();
-    for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 2)
-            if (qGray(image.pixel(x, y)) < 80)
-                return true;
-    return false;
-}
-
 struct Sample {
-    double repairMs = 0, shownMs = 0, paintedMs = 0;
+    double repairMs = 0;  // the double-click's handler, the repair in it
+    double paneMs = 0;    // from the pane's navigation to the page painted
+    double totalMs = 0;   // from the double-click to the page painted
     bool shown = false;
 };
 
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
 Sample Preview(CTessalyView& view, const fs::path& source) {
     Sample s;
-    PaneFrame frame(view);
-    CMemoryTree tree;
-    CLeftView left(tree, frame);
-    left.OnInitialUpdate();
+    pane_harness::OneFileTree tree(view, source);
     TheApp().m_strPreviewedPath.clear();
-    const HTREEITEM folder =
-        tree.InsertItem(platform::ToProgramPath(source.parent_path()).toUpper(), left.m_hRoot, 0, 1);
-    tree.SelectItem(tree.InsertItem(QString::fromStdString(source.filename().string()).toUpper(), folder, 2, 2));
     QSignalSpy done(&view, &CTessalyView::NavigationComplete);
     const auto start = Clock::now();
-    left.OnDblclk();
-    s.repairMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    tree.DoubleClick();
+    s.repairMs = Ms(Clock::now() - start);
     if (!QTest::qWaitFor([&] { return !done.isEmpty(); }, 180000) ||
-        view.ShownContent() != CTessalyView::Content::Document)
+        view.ShownContent() != CTessalyView::Content::Document ||
+        !QTest::qWaitFor([&] { return pane_harness::PagePainted(*view.DocumentPage()); }, 20000))
         return s;
-    s.shownMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    QTest::qWaitFor([&] { return PagePainted(*view.DocumentPage()); }, 20000);
-    s.paintedMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const auto painted = Clock::now();
+    s.totalMs = Ms(painted - start);
+    s.paneMs = Ms(painted - tree.Frame().LastNavigation());
     s.shown = true;
     return s;
 }
 
-void Summary(const char* name, std::vector<Sample> samples) {
-    std::vector<double> painted, repair;
-    int failed = 0;
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+void Summary(const char* name, const std::vector<Sample>& samples) {
+    std::vector<double> total, pane, repair;
     for (const Sample& s : samples) {
-        if (!s.shown) {
-            ++failed;
+        if (!s.shown)
             continue;
-        }
-        painted.push_back(s.paintedMs);
+        total.push_back(s.totalMs);
+        pane.push_back(s.paneMs);
         repair.push_back(s.repairMs);
     }
-    if (painted.empty()) {
-        std::printf("%-5s no preview shown (%d failed)\n", name, failed);
+    if (total.empty()) {
+        std::printf("%-5s no preview shown\n", name);
         return;
     }
-    std::sort(painted.begin(), painted.end());
-    std::sort(repair.begin(), repair.end());
-    const auto median = [](const std::vector<double>& v) {
-        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-    };
-    std::printf("%-5s shown: median %6.0f ms  worst %6.0f ms   (of which the repair: median %6.0f ms)  %zu shown, %d "
-                "not shown\n",
-                name, median(painted), painted.back(), median(repair), painted.size(), failed);
+    std::printf("%-5s double-click to shown: median %5.0f ms, worst %5.0f ms | the pane's share: median %4.0f ms, "
+                "worst %4.0f ms | the repair: median %5.0f ms | %zu of %zu shown\n",
+                name, Median(total), *std::max_element(total.begin(), total.end()), Median(pane),
+                *std::max_element(pane.begin(), pane.end()), Median(repair), total.size(), samples.size());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Headless unless a display is given; WebEngine as root needs its sandbox off.
-    if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    if (::geteuid() == 0)
-        ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
-    ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 0);
-    QTemporaryDir work;
-    const QString runtime = work.filePath(QStringLiteral("runtime"));
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    ::setenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit().constData(), 0);
-    ::setenv("XDG_CACHE_HOME", work.filePath(QStringLiteral("cache")).toLocal8Bit().constData(), 1);
-    ::setenv("TESSALY_REGISTRY", work.filePath(QStringLiteral("registry.ini")).toLocal8Bit().constData(), 1);
-
-    const long rssBeforeQt = KbOf(::getpid(), "status", "VmRSS:");
+    QTemporaryDir root;
+    const fs::path base = root.path().toStdString();
+    pane_harness::PrepareEnvironment(base);
     QApplication application(argc, argv);
+    const long rssApplication = KbOf(::getpid(), "status", "VmRSS:");
     const std::size_t count = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 10;
     const fs::path corpus = TESSALY_CORPUS_DIR;
     const auto documents = FixedSet(corpus, count);
@@ -193,52 +154,38 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tessaly-bench-preview: no corpus at %s\n", corpus.c_str());
         return 1;
     }
-    {
-        platform::RegKey key;
-        key.Create(platform::HKey::ClassesRoot, QStringLiteral("Word.Application\\CurVer"));
-        key.SetString(QString(), QStringLiteral("Word.Application.11"));
-    }
     platform::RecordingMessageSink boxes;
-    wordserver::RegisterWordServer();
-    CRecoveryApp& app = TheApp();
-    const fs::path temp = work.filePath(QStringLiteral("tmp")).toStdString();
-    fs::create_directories(temp);
-    app.m_strTempFolder = platform::ToProgramPath(temp);
-    app.m_strProgramFolder = platform::ToProgramPath(TESSALY_SOURCE_DIR "/res") + QStringLiteral("\\");
-    app.m_bCheckWordRunning = FALSE;
+    pane_harness::PrepareApplication(base);
+    TheApp().m_bCheckWordRunning = FALSE;
 
     // The damaged copies, one folder per condition so that no kept preview
     // is found.
-    const damage::Kind kinds[] = {damage::Kind::LostSignature, damage::Kind::FibZeroed,
-                                  damage::Kind::DirectoryDestroyed};
+    const char* kinds[] = {"lost-signature", "fib-zeroed", "directory-destroyed"};
     std::vector<fs::path> cold, warm;
     for (std::size_t i = 0; i < documents.size(); ++i) {
-        std::ifstream in(documents[i], std::ios::binary);
-        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        const auto damaged = damage::Apply(kinds[i % std::size(kinds)], 1, bytes);
-        for (auto* list : {&cold, &warm}) {
-            const fs::path out = temp.parent_path() / (list == &cold ? "cold" : "warm") /
-                                 ("D" + std::to_string(i) + ".DOC");
-            fs::create_directories(out.parent_path());
-            std::ofstream(out, std::ios::binary)
-                .write(reinterpret_cast<const char*>(damaged.data()), static_cast<std::streamsize>(damaged.size()));
-            list->push_back(out);
-        }
+        const std::string name = "D" + std::to_string(i) + ".DOC";
+        cold.push_back(base / "cold" / name);
+        warm.push_back(base / "warm" / name);
+        pane_harness::WriteDamaged(documents[i], cold.back(), kinds[i % std::size(kinds)]);
+        pane_harness::WriteDamaged(documents[i], warm.back(), kinds[i % std::size(kinds)]);
     }
 
     CTessalyView view;
     view.resize(900, 1000);
     view.show();
-    QTest::qWaitForWindowExposed(&view);
-    view.OnInitialUpdate();
+    if (!QTest::qWaitForWindowExposed(&view))
+        return 1;
     QSignalSpy started(&view, &CTessalyView::NavigationComplete);
-    QTest::qWaitFor([&] { return !started.isEmpty(); }, 30000);
-    const long rssPaneStart = KbOf(::getpid(), "status", "VmRSS:");
+    view.OnInitialUpdate();
+    if (!QTest::qWaitFor([&] { return !started.isEmpty(); }, 30000))
+        return 1;
+    const long rssStartPage = KbOf(::getpid(), "status", "VmRSS:");
+    const long helpersStartPage = WebEngineHelpersPssKb();
 
     std::printf("preview benchmark: %zu damaged corpus documents (kinds in turn: lost-signature, fib-zeroed, "
                 "directory-destroyed)\n",
                 documents.size());
-    std::printf("%-4s %-58s %-6s %9s %9s %9s\n", "", "document", "cond.", "repair", "shown", "painted");
+    std::printf("%-3s %-50s %-5s %8s %8s %8s\n", "", "document", "cond.", "repair", "pane", "total");
     std::vector<Sample> coldSamples, warmSamples;
     long officeKb = 0;
     for (std::size_t i = 0; i < documents.size(); ++i) {
@@ -250,17 +197,17 @@ int main(int argc, char** argv) {
             (warmOffice ? warmSamples : coldSamples).push_back(s);
             if (const pid_t office = wordserver::RenderOfficeProcess(); office > 0)
                 officeKb = std::max(officeKb, KbOf(office, "status", "VmRSS:"));
-            std::printf("%-4zu %-58.58s %-6s %7.0fms %7.0fms %7.0fms%s\n", i, name.c_str(), warmOffice ? "warm" : "cold",
-                        s.repairMs, s.shownMs, s.paintedMs, s.shown ? "" : "  (not shown)");
+            std::printf("%-3zu %-50.50s %-5s %6.0fms %6.0fms %6.0fms%s\n", i, name.c_str(), warmOffice ? "warm" : "cold",
+                        s.repairMs, s.paneMs, s.totalMs, s.shown ? "" : "  (not shown)");
             std::fflush(stdout);
         }
     }
     Summary("cold", coldSamples);
     Summary("warm", warmSamples);
-    const long rss = KbOf(::getpid(), "status", "VmRSS:");
-    std::printf("memory: this process %ld MiB before Qt, %ld MiB with the pane on its start page, %ld MiB after the "
-                "previews; browser helper processes %ld MiB (PSS); render office up to %ld MiB (RSS)\n",
-                rssBeforeQt / 1024, rssPaneStart / 1024, rss / 1024, WebEngineHelpersPssKb() / 1024, officeKb / 1024);
+    std::printf("memory of the pane: %ld MiB in this process with the start page shown (%ld MiB after the previews), "
+                "plus the browser's helper processes %ld MiB PSS (%ld MiB after); the render office %ld MiB RSS\n",
+                (rssStartPage - rssApplication) / 1024, (KbOf(::getpid(), "status", "VmRSS:") - rssApplication) / 1024,
+                helpersStartPage / 1024, WebEngineHelpersPssKb() / 1024, officeKb / 1024);
     view.OnQuit();
     return 0;
 }

@@ -161,6 +161,9 @@ void CDocumentPage::FitWidth() {
 }
 
 bool CDocumentPage::eventFilter(QObject* watched, QEvent* event) {
+    // The zoom that fits the width changes with the pane's size.
+    if (watched == m_view->viewport() && event->type() == QEvent::Resize)
+        UpdateBar();
     if (watched == m_view->viewport() && event->type() == QEvent::Wheel) {
         auto* wheel = static_cast<QWheelEvent*>(event);
         if (wheel->modifiers() & Qt::ControlModifier) {

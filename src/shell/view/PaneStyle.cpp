@@ -37,8 +37,8 @@ QString PageCss() {
                "header h1 { margin: 0; font-size: 15pt; font-weight: 600; }"
                "header p { margin: 2px 0 0; font-size: 9.5pt; color: #d7e4e8; }"
                "main { max-width: 52em; margin: 24px auto; padding: 0 32px; }"
-               "pre { white-space: pre-wrap; overflow-wrap: anywhere; margin: 0;"
-               " font: 10.5pt/1.55 'DejaVu Sans Mono', monospace; }"
+               ".para { white-space: pre-wrap; overflow-wrap: anywhere; tab-size: 12; margin: 0 0 0.55em; }"
+               ".blank { height: 0.8em; }"
                ".empty { color: %5; font-style: italic; }")
         .arg(QLatin1String(kPaper), QLatin1String(kInk), QLatin1String(kBand), QLatin1String(kAccent),
              QLatin1String(kMuted));

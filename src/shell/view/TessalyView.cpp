@@ -326,10 +326,13 @@ void CTessalyView::ShowTextView() {
         if (file.size() <= kMaxTextFile && file.open(QIODevice::ReadOnly))
             bytes = file.readAll();
     }
-    if (!bytes && !app.m_pszFilteredText.empty()) {
-        const auto& filtered = app.m_pszFilteredText;
-        const auto end = std::find(filtered.begin(), filtered.end(), std::uint8_t{0});
-        bytes = QByteArray(reinterpret_cast<const char*>(filtered.data()), end - filtered.begin());
+    // The engine's text: its raw form keeps the marks of fields and tables,
+    // which the page turns into layout; the filtered copy has lost them.
+    for (const auto* text : {&app.m_pszRawText, &app.m_pszFilteredText}) {
+        if (bytes || text->empty())
+            continue;
+        const auto end = std::find(text->begin(), text->end(), std::uint8_t{0});
+        bytes = QByteArray(reinterpret_cast<const char*>(text->data()), end - text->begin());
     }
     const QString name = app.m_strSourcePath.section(QLatin1Char('\\'), -1);
     const QString html =

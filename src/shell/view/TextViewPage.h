@@ -6,8 +6,10 @@
 #include <string_view>
 
 // The text as a person reads it: paragraph marks and line ends become line
-// breaks, a page or section break a blank line, a table cell mark a tab;
-// other control bytes are dropped.
+// breaks, a page or section break a blank line; a table's cells are
+// separated by tabs and its rows end their lines; of a field only its result
+// shows (a hyperlink's text, not its address); other control bytes are
+// dropped.
 QString ReadableText(std::string_view ansiBytes);
 
 // The whole page; `documentName` heads it. No text: none is at hand (the

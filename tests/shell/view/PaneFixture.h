@@ -78,7 +78,8 @@ inline QVariant Evaluate(CTessalyView& view, const QString& script) {
         result = v;
         answered = true;
     });
-    QTest::qWaitFor([&] { return answered; }, kLoadBound);
+    if (!QTest::qWaitFor([&] { return answered; }, kLoadBound))
+        return {};
     return result;
 }
 

@@ -216,29 +216,41 @@ private slots:
     }
 
     void textViewShowsTheTextFormatPreview_data() {
+        QTest::addColumn<QByteArray>("raw");
         QTest::addColumn<QByteArray>("filtered");
         QTest::addColumn<QByteArray>("textFile");
         QTest::addColumn<QString>("expected");
         QTest::newRow("filtered text, markup shown as text")
-            << QByteArray("First paragraph\rSecond <b>bold</b> & more\r") << QByteArray()
+            << QByteArray() << QByteArray("First paragraph\rSecond <b>bold</b> & more\r") << QByteArray()
             << "First paragraph\nSecond <b>bold</b> & more";
+        QTest::newRow("raw text: a field shows its result, a table row its own line")
+            << QByteArray("See \x13 HYPERLINK \"http://example.invalid/\" \x14the page\x15 now\r"
+                          "Month\x07" "Crates\x07\x07" "May\x07" "12\x07\x07" "End\r")
+            << QByteArray("See  HYPERLINK \"http://example.invalid/\" the page now\r") << QByteArray()
+            << "See the page now\nMonth\tCrates\nMay\t12\nEnd";
         QTest::newRow("text file in the ANSI code page")
-            << QByteArray() << QByteArray("Caf\xE9 cr\xE8me \x80 5\r\nNext line\r\n") << "Café crème € 5\nNext line";
-        QTest::newRow("text file before filtered text")
-            << QByteArray("from the engine\r") << QByteArray("from the file\r\n") << "from the file";
-        QTest::newRow("no text at hand") << QByteArray() << QByteArray() << "No text of this document is at hand";
+            << QByteArray() << QByteArray() << QByteArray("Caf\xE9 cr\xE8me \x80 5\r\nNext line\r\n")
+            << "Café crème € 5\nNext line";
+        QTest::newRow("text file before the engine's text")
+            << QByteArray("from the engine\r") << QByteArray("from the engine\r") << QByteArray("from the file\r\n")
+            << "from the file";
+        QTest::newRow("no text at hand") << QByteArray() << QByteArray() << QByteArray()
+                                         << "No text of this document is at hand";
     }
     void textViewShowsTheTextFormatPreview() {
+        QFETCH(QByteArray, raw);
         QFETCH(QByteArray, filtered);
         QFETCH(QByteArray, textFile);
         QFETCH(QString, expected);
         CRecoveryApp& app = TheApp();
         app.m_strSourcePath = QStringLiteral("C:\\DOCS\\REPORT.DOC");
-        if (!filtered.isEmpty()) {
-            std::vector<std::uint8_t> bytes(filtered.begin(), filtered.end());
-            bytes.push_back(0);
-            app.SetTextBuffers(bytes, bytes);
-        }
+        const auto buffer = [](const QByteArray& bytes) {
+            std::vector<std::uint8_t> out(bytes.begin(), bytes.end());
+            if (!out.empty())
+                out.push_back(0);
+            return out;
+        };
+        app.SetTextBuffers(buffer(raw), buffer(filtered));
         if (!textFile.isEmpty()) {
             WriteFile(env->Work() / "~$temp_1_2.txt", textFile);
             app.m_strTextOutputPath = app.m_strTempFolder + QStringLiteral("\\~$temp_1_2.txt");

@@ -5,12 +5,10 @@
 // tree's double-click to the document on show, with Text View after it.
 #include "PaneFixture.h"
 
-#include "Damage.h"
+#include "PaneHarness.h"
 #include "platform/messagebox.h"
 #include "shell/view/DocumentPage.h"
 #include "shell/view/NoticePage.h"
-#include "tree/LeftView.h"
-#include "tree/MemoryTree.h"
 #include "wordserver/DocumentRender.h"
 #include "wordserver/WordServer.h"
 
@@ -19,7 +17,6 @@
 
 #include <csignal>
 #include <fstream>
-#include <iterator>
 
 using namespace pane_test;
 namespace fs = std::filesystem;
@@ -29,24 +26,6 @@ namespace {
 constexpr int kRenderBound = 180000;
 
 const fs::path kCorpus = TESSALY_CORPUS_DIR;
-
-// The frame as the tree drives it: the right pane is the preview pane, and
-// Text View moves the check marks as Word View does, the other way round.
-class PaneFrame : public IFrameServices {
-public:
-    explicit PaneFrame(CTessalyView& view) : m_view(view) {}
-    void NavigateHtmlView(const QString& target) override { m_view.Navigate2(target); }
-    void OnViewText() override {
-        m_bTextViewShown = TRUE;
-        m_bWordViewShown = FALSE;
-        TheApp().m_bTextView = TRUE;
-        TheApp().m_bWordView = FALSE;
-        m_view.ShowTextView();
-    }
-
-private:
-    CTessalyView& m_view;
-};
 
 QString PdfText(const QString& path) {
     QPdfDocument pdf;
@@ -157,46 +136,32 @@ private slots:
 
     void doubleClickPreviewOfADamagedDocumentIsShown() {
         const fs::path source = env->dir.host() / "IN" / "TESTDOC.DOC";
-        {
-            std::ifstream in(kCorpus / "antiword" / "testdoc.doc", std::ios::binary);
-            const std::vector<std::uint8_t> original{std::istreambuf_iterator<char>(in),
-                                                     std::istreambuf_iterator<char>()};
-            const auto damaged = damage::Apply(damage::Kind::LostSignature, 1, original);
-            fs::create_directories(source.parent_path());
-            std::ofstream(source, std::ios::binary)
-                .write(reinterpret_cast<const char*>(damaged.data()), static_cast<std::streamsize>(damaged.size()));
-        }
+        pane_harness::WriteDamaged(kCorpus / "antiword" / "testdoc.doc", source, "lost-signature");
         platform::RecordingMessageSink boxes;
         auto view = ShownPane();
         QVERIFY(view);
-        PaneFrame frame(*view);
-        CMemoryTree tree;
-        CLeftView left(tree, frame);
-        left.OnInitialUpdate();
-        const QString folder = env->Program(source.parent_path()).toUpper();
-        const HTREEITEM folderItem = tree.InsertItem(folder, left.m_hRoot, 0, 1);
-        tree.SelectItem(tree.InsertItem(QStringLiteral("TESTDOC.DOC"), folderItem, 2, 2));
+        pane_harness::OneFileTree tree(*view, source);
 
-        QVERIFY(NavigateAndWait(*view, [&] { left.OnDblclk(); }, kRenderBound));
+        QVERIFY(NavigateAndWait(*view, [&] { tree.DoubleClick(); }, kRenderBound));
         QVERIFY2(boxes.Texts().isEmpty(), qPrintable(boxes.Texts().join(QLatin1String(" | "))));
         QCOMPARE(view->ShownContent(), CTessalyView::Content::Document);
         QCOMPARE(TheApp().m_bRunning, FALSE);
-        QCOMPARE(TheApp().m_strPreviewedPath, folder + QStringLiteral("\\TESTDOC.DOC"));
+        QCOMPARE(TheApp().m_strPreviewedPath, tree.SourcePath());
         const QString text = PdfText(view->DocumentPage()->FileName());
         QVERIFY2(text.startsWith(QLatin1String("This is just a small test document.")), qPrintable(text.left(200)));
         // The PDF lies next to the preview file, under its name.
-        const QString preview = QString::fromStdString(platform::ToHostPath(TheApp().m_strWordOutputPath)->string());
-        QCOMPARE(QFileInfo(view->DocumentPage()->FileName()).absolutePath(), QFileInfo(preview).absolutePath());
-        QCOMPARE(QFileInfo(view->DocumentPage()->FileName()).completeBaseName(),
-                 QFileInfo(preview).completeBaseName());
+        const QFileInfo pdf(view->DocumentPage()->FileName());
+        const QFileInfo preview(QString::fromStdString(platform::ToHostPath(TheApp().m_strWordOutputPath)->string()));
+        QCOMPARE(pdf.absolutePath(), preview.absolutePath());
+        QCOMPARE(pdf.completeBaseName(), preview.completeBaseName());
 
         // Text View shows the text the engine recovered.
         QVERIFY(!TheApp().m_pszFilteredText.empty());
-        QVERIFY(NavigateAndWait(*view, [&] { frame.OnViewText(); }));
+        QVERIFY(NavigateAndWait(*view, [&] { tree.Frame().OnViewText(); }));
         QCOMPARE(view->ShownContent(), CTessalyView::Content::Page);
         QVERIFY(PageText(*view).contains(QLatin1String("This is just a small test document.")));
-        QCOMPARE(frame.m_bTextViewShown, TRUE);
-        QCOMPARE(frame.m_bWordViewShown, FALSE);
+        QCOMPARE(tree.Frame().m_bTextViewShown, TRUE);
+        QCOMPARE(tree.Frame().m_bWordViewShown, FALSE);
     }
 
 private:
