@@ -35,7 +35,9 @@ CBrowserPage::CBrowserPage(QWebEngineProfile* profile, NavigationHook hook, QObj
 bool CBrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) {
     if (!isMainFrame)
         return true;
-    return m_hook ? m_hook(url) : true;
+    const bool accepted = m_hook ? m_hook(url) : true;
+    emit NavigationDecided(url, accepted);
+    return accepted;
 }
 
 QWebEnginePage* CBrowserPage::createWindow(WebWindowType) { return nullptr; }

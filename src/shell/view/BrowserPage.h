@@ -16,6 +16,10 @@ public:
 
     CBrowserPage(QWebEngineProfile* profile, NavigationHook hook, QObject* parent);
 
+signals:
+    // The hook's answer to a navigation of the main frame.
+    void NavigationDecided(const QUrl& url, bool accepted);
+
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
     QWebEnginePage* createWindow(WebWindowType type) override;

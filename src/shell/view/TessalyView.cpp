@@ -167,7 +167,7 @@ void CTessalyView::Navigate(const QUrl& url, bool reload) {
         m_reloadTimer.stop();
     m_awaitedPdf.clear();
     if (url.isLocalFile() && KindOfFile(url.toLocalFile()) != FileKind::Other) {
-        m_current = Navigation{Kind::Document, url, reload, true};
+        m_current = Navigation{Kind::Document, url, reload};
         OnBeforeNavigate2(url.toString());
         ShowDocument(url.toLocalFile());
         return;
@@ -175,28 +175,33 @@ void CTessalyView::Navigate(const QUrl& url, bool reload) {
     // An address that cannot be made into a URL still goes to the browser,
     // which shows its own error page.
     const QUrl address = url.isValid() ? url : QUrl(QStringLiteral("about:blank"));
-    m_current = Navigation{Kind::Browser, address, reload, false};
+    m_current = Navigation{Kind::Browser, address, reload};
     OnBeforeNavigate2(address.toString());
     m_document->Close();
     m_stack->setCurrentWidget(m_browser);
+    if (address.scheme() != QLatin1String("about"))
+        m_requested.append(address);
     m_browser->load(address);
 }
 
 bool CTessalyView::OnMainFrameNavigation(const QUrl& url) {
+    const auto same = [&](const QUrl& other) {
+        return other.adjusted(QUrl::NormalizePathSegments) == url.adjusted(QUrl::NormalizePathSegments);
+    };
+    if (const auto asked = std::find_if(m_requested.begin(), m_requested.end(), same); asked != m_requested.end()) {
+        // One the pane asked for; the ones before it will never start.
+        m_requested.erase(m_requested.begin(), asked + 1);
+        // A later navigation has replaced it: it must not take the pane back.
+        return m_requested.isEmpty() && m_current.kind == Kind::Browser && same(m_current.url);
+    }
     if (url.isLocalFile() && KindOfFile(url.toLocalFile()) != FileKind::Other) {
         // A link in a page to a document: the pane shows it itself.
         QMetaObject::invokeMethod(this, [this, url] { Navigate(url, /*reload=*/false); }, Qt::QueuedConnection);
         return false;
     }
-    if (m_current.kind == Kind::Browser && !m_current.started) {
-        // The navigation the pane itself started.
-        m_current.started = true;
-        m_current.url = url;
-        return true;
-    }
     // Started by the page (a link, a script).
     m_reloadTimer.stop();
-    m_current = Navigation{Kind::Browser, url, false, true};
+    m_current = Navigation{Kind::Browser, url, false};
     OnBeforeNavigate2(url.toString());
     m_document->Close();
     m_stack->setCurrentWidget(m_browser);
@@ -343,7 +348,7 @@ void CTessalyView::ShowTextView() {
                                                        : HostOf(app.m_strTempFolder + QStringLiteral("\\~$textview.htm"));
     QSaveFile out(page);
     if (page.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(html.toUtf8()) < 0 || !out.commit()) {
-        m_current = Navigation{Kind::Document, QUrl(), false, true};
+        m_current = Navigation{Kind::Document, QUrl(), false};
         ShowNotice(QStringLiteral("The text cannot be shown"), QString(),
                    page.isEmpty() ? QStringLiteral("the program's work folder is not available") : out.errorString());
         Complete();

@@ -55,6 +55,7 @@ public:
 
     Content ShownContent() const;
     QWebEngineView* Browser() const { return m_browser; }
+    CBrowserPage* BrowserPage() const { return m_page; }
     CDocumentPage* DocumentPage() const { return m_document; }
     CNoticePage* NoticePage() const { return m_notice; }
 
@@ -73,8 +74,7 @@ private:
     struct Navigation {
         Kind kind = Kind::Browser;
         QUrl url;
-        bool reload = false;     // the pane's own reload after a change of size
-        bool started = false;    // a browser navigation the browser has begun
+        bool reload = false;  // the pane's own reload after a change of size
     };
     struct Failure {
         QDateTime modified;
@@ -103,6 +103,9 @@ private:
     Navigation m_current;
     bool m_initialUpdateDone = false;
     bool m_quit = false;
+    // Addresses the pane has asked the browser for whose start the browser
+    // has not yet reported ("about:" never reports one), oldest first.
+    QList<QUrl> m_requested;
     QString m_awaitedPdf;           // the PDF the current navigation waits for
     QSet<QString> m_rendering;      // PDFs being made
     QHash<QString, Failure> m_failed;  // documents that could not be rendered, by host path

@@ -5,6 +5,7 @@
 // document cannot be shown.
 #include "PaneFixture.h"
 
+#include "shell/view/BrowserPage.h"
 #include "shell/view/DocumentPage.h"
 #include "shell/view/NoticePage.h"
 
@@ -374,6 +375,23 @@ private slots:
         QVERIFY2(text.contains(cause), qPrintable(text));
         QCOMPARE(TheApp().m_bRunning, FALSE);
         QVERIFY(!std::filesystem::exists(env->Work() / "~$temp_1_2.pdf"));
+    }
+
+    // The browser decides on a page the pane asked for only after the pane
+    // may have moved on to a document; that page must not take it back.
+    void aReplacedNavigationDoesNotTakeThePaneBack() {
+        const auto pdf = env->Work() / "one.pdf";
+        WritePdf(pdf, 1);
+        auto view = ShownPane();
+        QVERIFY(view);
+        QSignalSpy decided(view->BrowserPage(), &CBrowserPage::NavigationDecided);
+        view->OnInitialUpdate();
+        QVERIFY(Show(*view, env->Program(pdf)));
+        QTRY_VERIFY_WITH_TIMEOUT(!decided.isEmpty(), kLoadBound);
+        QVERIFY(decided.first().at(0).toUrl().toString().endsWith(QLatin1String("/first.htm")));
+        QCOMPARE(decided.first().at(1).toBool(), false);
+        QCOMPARE(view->ShownContent(), CTessalyView::Content::Document);
+        QVERIFY(view->m_strURL.endsWith(QLatin1String("/one.pdf")));
     }
 
     void onQuitGoesBlankAndLetsTheDocumentGo() {
