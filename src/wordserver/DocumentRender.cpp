@@ -6,8 +6,8 @@
 #include "wordserver/WordServer.h"
 
 #include <com/sun/star/frame/XStorable.hpp>
-#include <cppuhelper/exc_hlp.hxx>
 
+#include <atomic>
 #include <csignal>
 #include <memory>
 #include <mutex>
@@ -26,6 +26,7 @@ struct RenderOffice {
     std::mutex renderMutex;
     std::mutex mutex;
     std::shared_ptr<OfficeSession> session;
+    std::atomic<bool> ending{false};  // EndRenderOffice runs: no office is started again
 };
 
 // Never destroyed: at process exit the UNO runtime may already be gone, so
@@ -68,12 +69,7 @@ void ExportPdf(OfficeSession& session, const fs::path& document, const fs::path&
     } catch (const uno::Exception& e) {
         std::error_code ignored;
         fs::remove(partial, ignored);
-        const uno::Any caught = cppu::getCaughtException();
-        QString what = ToQ(caught.getValueTypeName());
-        if (!e.Message.isEmpty())
-            what += QStringLiteral(": ") + ToQ(e.Message);
-        throw session.Translate(what, caught.getValueTypeName() == "com.sun.star.lang.DisposedException" &&
-                                          e.Message.indexOf("URP bridge") >= 0);
+        throw session.TranslateCaught(e);
     }
     std::error_code ec;
     fs::rename(partial, pdf, ec);
@@ -107,7 +103,7 @@ RenderOutcome RenderToPdf(const fs::path& document, const fs::path& pdf) {
             ExportPdf(*session, document, pdf);
             return {true, {}};
         } catch (const AutomationException& e) {
-            if (fresh || attempt > 0 || !session->Ended())
+            if (fresh || attempt > 0 || !session->Ended() || office.ending)
                 return {false, e.description()};
         } catch (const std::exception& e) {
             return {false, QString::fromUtf8(e.what())};
@@ -122,12 +118,14 @@ pid_t RenderOfficeProcess() {
 
 void EndRenderOffice() {
     RenderOffice& office = TheRenderOffice();
+    office.ending = true;
     std::unique_lock render(office.renderMutex, std::try_to_lock);
     if (!render.owns_lock()) {
         if (const auto busy = CurrentSession())
             busy->Abort();
         render.lock();
     }
+    office.ending = false;
     std::shared_ptr<OfficeSession> session;
     {
         std::lock_guard lock(office.mutex);

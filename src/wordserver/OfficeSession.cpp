@@ -1,6 +1,7 @@
 #include "wordserver/OfficeSession.h"
 
 #include <com/sun/star/util/XCloseable.hpp>
+#include <cppuhelper/exc_hlp.hxx>
 
 #include <atomic>
 #include <cstdlib>
@@ -127,6 +128,19 @@ AutomationException OfficeSession::Translate(const QString& what, bool bridgeGon
                                    QStringLiteral("the connection to LibreOffice was lost (%1)").arg(what));
     }
     return AutomationException(automation::DISP_E_EXCEPTION, QStringLiteral("LibreOffice: %1").arg(what));
+}
+
+AutomationException OfficeSession::TranslateCaught(const uno::Exception& e, const QString& context) {
+    const uno::Any caught = cppu::getCaughtException();
+    QString what = ToQ(caught.getValueTypeName());
+    if (!e.Message.isEmpty())
+        what += QStringLiteral(": ") + ToQ(e.Message);
+    if (!context.isEmpty())
+        what = QStringLiteral("%1: %2").arg(context, what);
+    // A disposed document is not a lost office; only the bridge's own
+    // disposal is.
+    return Translate(what, caught.getValueTypeName() == "com.sun.star.lang.DisposedException" &&
+                               e.Message.indexOf("URP bridge") >= 0);
 }
 
 std::shared_ptr<DocumentState> OfficeSession::Active() {

@@ -12,6 +12,7 @@
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/text/XTextTable.hpp>
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -87,6 +88,9 @@ public:
     // The automation error for an exception caught from a call into the office.
     // `bridgeGone`: the exception says the bridge is disposed.
     automation::AutomationException Translate(const QString& what, bool bridgeGone = false);
+    // The same for the UNO exception being handled (call it in its catch
+    // block); `context` goes before the exception's own text.
+    automation::AutomationException TranslateCaught(const css::uno::Exception& e, const QString& context = {});
 
     std::vector<std::shared_ptr<DocumentState>>& documents() { return m_documents; }
     std::shared_ptr<DocumentState> Active();
@@ -106,7 +110,7 @@ private:
     OfficeProcess m_process;
     std::unique_ptr<UnoConnection> m_uno;
     std::vector<std::shared_ptr<DocumentState>> m_documents;
-    bool m_ended = false;
+    std::atomic<bool> m_ended{false};  // read by other threads (the render office's owner)
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
