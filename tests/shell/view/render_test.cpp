@@ -116,6 +116,21 @@ private slots:
         QVERIFY(!ProcessAlive(office));
     }
 
+    // The pane quits while its document is still being rendered: the render
+    // office ends with it and the pane is blank.
+    void quittingDuringARenderLeavesNoOffice() {
+        const fs::path preview = env->Work() / "~$temp_4_4.DOC";
+        Copy(kCorpus / "apache-poi" / "53446.doc", preview);
+        auto view = ShownPane();
+        QVERIFY(view);
+        view->Navigate2(env->Program(preview));
+        QCOMPARE(view->ShownContent(), CTessalyView::Content::Notice);
+        QVERIFY(NavigateAndWait(*view, [&] { view->OnQuit(); }));
+        QCOMPARE(wordserver::RenderOfficeProcess(), -1);
+        QCOMPARE(view->ShownContent(), CTessalyView::Content::Page);
+        QCOMPARE(view->m_strURL, QStringLiteral("about:blank"));
+    }
+
     void aFileTheOfficeCannotReadGetsThePanesOwnPage() {
         const fs::path preview = env->Work() / "~$temp_3_3.DOC";
         {
