@@ -72,6 +72,7 @@ CDocumentPage::CDocumentPage(QWidget* parent)
     barLayout->addWidget(m_fitWidth);
 
     m_view->setContextMenuPolicy(Qt::NoContextMenu);
+    m_view->setFrameShape(QFrame::NoFrame);
     m_view->setPageMode(QPdfView::PageMode::MultiPage);
     m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
     m_view->setPageSpacing(12);

@@ -267,8 +267,10 @@ void CTessalyView::ShowDocument(const QString& hostPath) {
         ShowPdf(*pdf);
         return;
     }
+    // The pane's own reload does not try a failed render again; a person's
+    // navigation does (the office may have been unable to start).
     const auto failed = m_failed.constFind(hostPath);
-    if (failed != m_failed.cend() && failed->modified == document.lastModified()) {
+    if (m_current.reload && failed != m_failed.cend() && failed->modified == document.lastModified()) {
         ShowCannotShow(failed->cause);
         return;
     }
