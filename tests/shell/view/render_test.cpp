@@ -156,6 +156,13 @@ private slots:
         auto view = ShownPane();
         QVERIFY(view);
         pane_harness::OneFileTree tree(*view, source);
+        // An earlier preview's render office is up: it is no Word that the
+        // person would be asked to close first.
+        const fs::path earlier = env->Work() / "~$temp_5_5.DOC";
+        Copy(kCorpus / "apache-poi" / "Bug44292.doc", earlier);
+        QVERIFY(Show(*view, env->Program(earlier), kRenderBound));
+        QVERIFY(wordserver::RenderOfficeProcess() > 0);
+        QCOMPARE(TheApp().m_bCheckWordRunning, TRUE);
 
         QVERIFY(NavigateAndWait(*view, [&] { tree.DoubleClick(); }, kRenderBound));
         QVERIFY2(boxes.Texts().isEmpty(), qPrintable(boxes.Texts().join(QLatin1String(" | "))));
