@@ -44,4 +44,5 @@ endif()
 set(_target "$ENV{DESTDIR}${_store}")
 message(STATUS "Installing: ${_target}")
 file(WRITE "${_target}" "${_text}")
-list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${_target}")
+# The manifest lists installed paths without DESTDIR, as file(INSTALL) does.
+list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${_store}")

@@ -26,10 +26,7 @@ namespace {
 class InstallTree : public ::testing::Test {
 protected:
     void SetUp() override {
-        QProcess cmake;
-        cmake.start(TESSALY_CMAKE_COMMAND, {"--install", TESSALY_BINARY_DIR, "--prefix", Host(prefix), "--component", "Unspecified"});
-        ASSERT_TRUE(cmake.waitForFinished(120000));
-        ASSERT_EQ(cmake.exitCode(), 0) << cmake.readAllStandardError().toStdString();
+        ASSERT_TRUE(RunCMake({"--install", TESSALY_BINARY_DIR, "--prefix", Host(prefix), "--component", "Unspecified"}));
         // The programs read the installed store as if it were the machine's;
         // the per-user store is empty.
         ::setenv("TESSALY_SYSTEM_REGISTRY", (prefix / "etc/tessaly/registry.ini").c_str(), 1);
@@ -40,6 +37,19 @@ protected:
         ::unsetenv("TESSALY_REGISTRY");
     }
     static QString Host(const fs::path& p) { return QString::fromStdString(p.string()); }
+    // cmake with these arguments, staged under `destdir` when one is given.
+    static ::testing::AssertionResult RunCMake(const QStringList& args, const fs::path& destdir = {}) {
+        QProcess cmake;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!destdir.empty())
+            env.insert("DESTDIR", Host(destdir));
+        cmake.setProcessEnvironment(env);
+        cmake.setProcessChannelMode(QProcess::MergedChannels);
+        cmake.start(TESSALY_CMAKE_COMMAND, args);
+        if (!cmake.waitForFinished(120000) || cmake.exitStatus() != QProcess::NormalExit || cmake.exitCode() != 0)
+            return ::testing::AssertionFailure() << "cmake " << args.join(' ').toStdString() << ": " << cmake.readAll().toStdString();
+        return ::testing::AssertionSuccess();
+    }
     static std::optional<QString> Read(platform::HKey root, const QString& subkey, const QString& name = {}) {
         platform::RegKey key;
         QString value;
@@ -145,15 +155,28 @@ TEST_F(InstallTree, InstalledProgramsRunFromAnyFolder) {
 }
 
 TEST_F(InstallTree, UninstallLeavesNoFileOfOurs) {
-    QProcess cmake;
-    cmake.start(TESSALY_CMAKE_COMMAND, {"-DMANIFEST=" TESSALY_BINARY_DIR "/install_manifest_Unspecified.txt", "-P",
-                                        TESSALY_SOURCE_DIR "/cmake/Uninstall.cmake"});
-    ASSERT_TRUE(cmake.waitForFinished(60000));
-    ASSERT_EQ(cmake.exitCode(), 0) << cmake.readAllStandardError().toStdString();
-    for (const auto& entry : fs::recursive_directory_iterator(prefix))
-        EXPECT_TRUE(entry.is_directory()) << entry.path();
-    EXPECT_FALSE(fs::exists(prefix / "share/tessaly"));
-    EXPECT_FALSE(fs::exists(prefix / "etc/tessaly"));
+    struct Case {
+        const char* what;
+        fs::path destdir;   // empty: none
+        fs::path prefix;
+        fs::path landed;    // where the prefix's files are written
+    };
+    const Case cases[] = {
+        {"installed into a prefix", {}, prefix, prefix},
+        {"staged under DESTDIR, as a package is", dir.host() / "stage", "/opt/tessaly-staged", dir.host() / "stage/opt/tessaly-staged"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(RunCMake({"--install", TESSALY_BINARY_DIR, "--prefix", Host(c.prefix), "--component", "Unspecified"}, c.destdir));
+        ASSERT_TRUE(fs::exists(c.landed / "etc/tessaly/registry.ini"));
+        ASSERT_TRUE(RunCMake({"-DMANIFEST=" TESSALY_BINARY_DIR "/install_manifest_Unspecified.txt", "-P",
+                              TESSALY_SOURCE_DIR "/cmake/Uninstall.cmake"},
+                             c.destdir));
+        for (const auto& entry : fs::recursive_directory_iterator(c.destdir.empty() ? c.landed : c.destdir))
+            EXPECT_TRUE(entry.is_directory()) << entry.path();
+        EXPECT_FALSE(fs::exists(c.landed / "share/tessaly"));
+        EXPECT_FALSE(fs::exists(c.landed / "etc/tessaly"));
+    }
 }
 
 // The installed tessaly-repair repairs a damaged document with nothing but
