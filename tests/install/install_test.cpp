@@ -172,10 +172,13 @@ TEST_F(InstallTree, UninstallLeavesNoFileOfOurs) {
         ASSERT_TRUE(RunCMake({"-DMANIFEST=" TESSALY_BINARY_DIR "/install_manifest_Unspecified.txt", "-P",
                               TESSALY_SOURCE_DIR "/cmake/Uninstall.cmake"},
                              c.destdir));
-        for (const auto& entry : fs::recursive_directory_iterator(c.destdir.empty() ? c.landed : c.destdir))
+        // Only the prefix's own folders stay (bin, etc, share), empty.
+        for (const auto& entry : fs::recursive_directory_iterator(c.destdir.empty() ? c.landed : c.destdir)) {
             EXPECT_TRUE(entry.is_directory()) << entry.path();
-        EXPECT_FALSE(fs::exists(c.landed / "share/tessaly"));
-        EXPECT_FALSE(fs::exists(c.landed / "etc/tessaly"));
+            if (entry.path().parent_path() == c.landed) {
+                EXPECT_TRUE(fs::is_empty(entry.path())) << entry.path();
+            }
+        }
     }
 }
 
