@@ -1,6 +1,7 @@
 #pragma once
-// The pane's look, shared by its own pages and the start page (first.htm):
-// dark ink on warm paper, a deep teal band, an amber accent.
+// The pane's look, the program's own (the colours of its icon, as the start
+// page first.htm and the help use them): ink on warm paper, a deep teal band,
+// an amber rule.
 #include <QString>
 
 namespace pane_style {
