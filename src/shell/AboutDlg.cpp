@@ -1,11 +1,13 @@
 #include "AboutDlg.h"
 
+#include "DialogUnits.h"
 #include "SvgStrip.h"
 
 #include <QLabel>
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("About Tessaly "));
+    SetModalFrame(*this);
     auto* picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("picture"));
     picture->setPixmap(shell::RenderSvg(QStringLiteral(":/res/about/about.svg")));

@@ -1,5 +1,6 @@
 #include "DialogUnits.h"
 
+#include <QDialog>
 #include <QFontMetrics>
 #include <QWidget>
 
@@ -13,4 +14,9 @@ CDialogUnits::CDialogUnits(const QFont& font) {
 
 void CDialogUnits::Place(QWidget* widget, int x, int y, int width, int height) const {
     widget->setGeometry(Rect(x, y, width, height));
+}
+
+void SetModalFrame(QDialog& dialog) {
+    dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint);
 }

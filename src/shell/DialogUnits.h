@@ -4,8 +4,13 @@
 // eighth of its height, so the layout grows with the font in use.
 #include <QRect>
 
+class QDialog;
 class QFont;
 class QWidget;
+
+// A dialog's frame as its template has it: a caption with the close box and
+// no minimize or maximize box.
+void SetModalFrame(QDialog& dialog);
 
 class CDialogUnits {
 public:

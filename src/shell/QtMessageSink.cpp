@@ -1,5 +1,7 @@
 #include "QtMessageSink.h"
 
+#include "DialogUnits.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -54,8 +56,9 @@ MbResult CQtMessageSink::Show(const platform::MessageBoxRequest& request) {
             owner = m_mainWindow;
     }
     QMessageBox box(IconOf(request.icon), request.caption, request.text, ButtonsOf(request.buttons), owner);
+    box.setTextFormat(Qt::PlainText);
+    SetModalFrame(box);
     if (request.topmost == platform::MbTopmost::Yes)
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    box.setTextFormat(Qt::PlainText);
     return ResultOf(box.exec());
 }

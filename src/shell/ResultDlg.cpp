@@ -23,6 +23,7 @@ QListWidget* FileList(const QStringList& files, QWidget* parent) {
 
 CResultDlg::CResultDlg(const QStringList& repaired, const QStringList& unrepaired, QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Result"));
+    SetModalFrame(*this);
     const CDialogUnits du(font());
     auto* repairedLabel = new QLabel(QStringLiteral("Repaired Files:"), this);
     du.Place(repairedLabel, 7, 7, 47, 8);

@@ -15,6 +15,7 @@
 CSaveFilesDlg::CSaveFilesDlg(std::function<QString(QWidget*)> chooseFolder, QWidget* parent)
     : QDialog(parent), m_chooseFolder(std::move(chooseFolder)) {
     setWindowTitle(QStringLiteral("Advanced Options"));
+    SetModalFrame(*this);
     const CDialogUnits du(font());
     auto* destination = new QGroupBox(QStringLiteral(" Select Destination Folder "), this);
     du.Place(destination, 7, 5, 152, 43);

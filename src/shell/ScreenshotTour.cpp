@@ -1,8 +1,11 @@
 #include "ScreenshotTour.h"
 
+#include "AboutDlg.h"
 #include "LeftViewWidget.h"
 #include "MainFrame.h"
 #include "ResultDlg.h"
+#include "SaveFilesDlg.h"
+#include "SelectDriveDlg.h"
 
 #include <QApplication>
 #include <QDir>
@@ -78,7 +81,11 @@ void CScreenshotTour::Run() {
     Settle(600);
     Shot(QStringLiteral("2-tree"));
 
+    // The dialogs, each pictured over the window and cancelled.
     m_modalTimer->start(200);
+    m_frame.OnSelectDrive();
+    m_frame.OnAdvancedOptions();
+    m_frame.OnAbout();
     m_frame.OnStartRepairing();
     m_modalTimer->stop();
     Settle(300);
@@ -104,6 +111,14 @@ void CScreenshotTour::AnswerModal() {
     } else if (auto* result = qobject_cast<CResultDlg*>(modal)) {
         Shot(QStringLiteral("5-result"));
         result->accept();
+    } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+        const QString name = qobject_cast<CSelectDriveDlg*>(dialog)  ? QStringLiteral("6-select-drive")
+                             : qobject_cast<CSaveFilesDlg*>(dialog) ? QStringLiteral("7-advanced-options")
+                             : qobject_cast<CAboutDlg*>(dialog)     ? QStringLiteral("8-about")
+                                                                    : QString();
+        if (!name.isEmpty())
+            Shot(name);
+        dialog->reject();
     }
     m_answering = false;
 }

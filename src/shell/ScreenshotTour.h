@@ -2,8 +2,8 @@
 // The screenshot tour of tools/screenshots, and nothing else: with
 //   tessaly --screenshot-tour OUTDIR --tour-folder FOLDER
 // the program adds FOLDER to the tree, ticks everything, repairs it and
-// saves a picture of the screen in each state (empty, tree filled, running,
-// the Result dialog) into OUTDIR, then closes.
+// saves a picture of the screen in each state (empty, tree filled, the
+// dialogs, running, the summary, the Result dialog) into OUTDIR, then closes.
 #include <QObject>
 #include <QStringList>
 

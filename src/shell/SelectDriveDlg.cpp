@@ -20,6 +20,7 @@
 CSelectDriveDlg::CSelectDriveDlg(IFrameServices& frame, CLeftView& view, ITreeControl& tree, QWidget* parent)
     : QDialog(parent), m_frame(frame), m_view(view), m_tree(tree) {
     setWindowTitle(QStringLiteral("Select Drive"));
+    SetModalFrame(*this);
     const CDialogUnits du(font());
     auto* label = new QLabel(QStringLiteral("Choose logical drive : "), this);
     du.Place(label, 7, 8, 70, 8);
