@@ -25,17 +25,17 @@ CResultDlg::CResultDlg(const QStringList& repaired, const QStringList& unrepaire
     setWindowTitle(QStringLiteral("Result"));
     SetModalFrame(*this);
     const CDialogUnits du(font());
-    auto* repairedLabel = new QLabel(QStringLiteral("Repaired Files:"), this);
-    du.Place(repairedLabel, 7, 7, 47, 8);
-    repairedLabel->adjustSize();
-    m_repaired = FileList(repaired, this);
-    m_repaired->setObjectName(QStringLiteral("1016"));
-    du.Place(m_repaired, 7, 17, 172, 71);
-    auto* unrepairedLabel = new QLabel(QStringLiteral("Unrepaired Files:"), this);
-    du.Place(unrepairedLabel, 7, 95, 54, 8);
-    unrepairedLabel->adjustSize();
-    m_unrepaired = FileList(unrepaired, this);
-    m_unrepaired->setObjectName(QStringLiteral("1017"));
-    du.Place(m_unrepaired, 7, 105, 172, 71);
+    // A caption over its list, both where the template puts them.
+    auto captioned = [&](const char* caption, const QStringList& files, int id, int y, int captionWidth) {
+        auto* label = new QLabel(QString::fromUtf8(caption), this);
+        du.Place(label, 7, y, captionWidth, 8);
+        label->adjustSize();
+        QListWidget* list = FileList(files, this);
+        list->setObjectName(QString::number(id));
+        du.Place(list, 7, y + 10, 172, 71);
+        return list;
+    };
+    m_repaired = captioned("Repaired Files:", repaired, 1016, 7, 47);
+    m_unrepaired = captioned("Unrepaired Files:", unrepaired, 1017, 95, 54);
     setFixedSize(du.Size(186, 183));
 }

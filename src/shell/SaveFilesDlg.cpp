@@ -65,41 +65,34 @@ QRadioButton* CSaveFilesDlg::Radio(int id) const {
     }
 }
 
-void CSaveFilesDlg::OnInitDialog() {
-    CRecoveryApp& app = TheApp();
-    m_bOriginal = m_bNewFolder = m_bWord = m_bText = 0;
-    if (app.m_bToNewFolder) {
-        m_nDestination = 2;
-        m_bNewFolder = 1;
-        m_newFolder->setChecked(true);
-    } else {
-        m_nDestination = 1;
-        m_bOriginal = 1;
-        m_original->setChecked(true);
-    }
-    if (!app.m_bSaveAsText) {
-        m_nFormat = 1;
-        m_bWord = 1;
-        m_word->setChecked(true);
-        app.m_bSaveAsWord = TRUE;
-        app.m_bSaveAsText = FALSE;
-    } else {
-        m_nFormat = 2;
-        m_bText = 1;
-        m_text->setChecked(true);
-        app.m_bSaveAsText = TRUE;
-        app.m_bSaveAsWord = FALSE;
-    }
+void CSaveFilesDlg::SetDestination(std::int32_t destination) {
+    m_bOriginal = destination == 1;
+    m_bNewFolder = destination == 2;
 }
 
-void CSaveFilesDlg::OnOriginalLocation() {
-    m_bOriginal = 1;
-    m_bNewFolder = 0;
+void CSaveFilesDlg::SetFormat(std::int32_t format) {
+    m_bWord = format == 1;
+    m_bText = format == 2;
+    CRecoveryApp& app = TheApp();
+    app.m_bSaveAsWord = m_bWord;
+    app.m_bSaveAsText = m_bText;
 }
+
+void CSaveFilesDlg::OnInitDialog() {
+    const CRecoveryApp& app = TheApp();
+    m_bOriginal = m_bNewFolder = m_bWord = m_bText = 0;
+    m_nDestination = app.m_bToNewFolder ? 2 : 1;
+    SetDestination(m_nDestination);
+    (m_nDestination == 2 ? m_newFolder : m_original)->setChecked(true);
+    m_nFormat = app.m_bSaveAsText ? 2 : 1;
+    SetFormat(m_nFormat);
+    (m_nFormat == 2 ? m_text : m_word)->setChecked(true);
+}
+
+void CSaveFilesDlg::OnOriginalLocation() { SetDestination(1); }
 
 void CSaveFilesDlg::OnSelectNewFolder() {
-    m_bOriginal = 0;
-    m_bNewFolder = 1;
+    SetDestination(2);
     const QString chosen = m_chooseFolder ? m_chooseFolder(this) : QString();
     if (chosen.isEmpty())
         return;
@@ -111,47 +104,24 @@ void CSaveFilesDlg::OnSelectNewFolder() {
     app.m_bToNewFolder = TRUE;
 }
 
+// The format changes at once, and with it the view a preview will show.
 void CSaveFilesDlg::OnWordDocument() {
-    m_bWord = 1;
-    m_bText = 0;
-    CRecoveryApp& app = TheApp();
-    app.m_bSaveAsWord = TRUE;
-    app.m_bSaveAsText = FALSE;
-    app.m_bWordView = TRUE;
-    app.m_bTextView = FALSE;
+    SetFormat(1);
+    TheApp().m_bWordView = TRUE;
+    TheApp().m_bTextView = FALSE;
 }
 
 void CSaveFilesDlg::OnTextFile() {
-    m_bWord = 0;
-    m_bText = 1;
-    CRecoveryApp& app = TheApp();
-    app.m_bSaveAsWord = FALSE;
-    app.m_bSaveAsText = TRUE;
-    app.m_bWordView = FALSE;
-    app.m_bTextView = TRUE;
+    SetFormat(2);
+    TheApp().m_bWordView = FALSE;
+    TheApp().m_bTextView = TRUE;
 }
 
+// Cancel: the destination and the format the dialog found when it opened.
+// The chosen folder and the view flags stay as the clicks left them.
 void CSaveFilesDlg::reject() {
-    CRecoveryApp& app = TheApp();
-    if (m_nDestination == 1) {
-        m_bOriginal = 1;
-        m_bNewFolder = 0;
-        app.m_bToNewFolder = FALSE;
-    } else if (m_nDestination == 2) {
-        m_bNewFolder = 1;
-        m_bOriginal = 0;
-        app.m_bToNewFolder = TRUE;
-    }
-    if (m_nFormat == 1) {
-        m_bWord = 1;
-        m_bText = 0;
-        app.m_bSaveAsWord = TRUE;
-        app.m_bSaveAsText = FALSE;
-    } else if (m_nFormat == 2) {
-        m_bText = 1;
-        m_bWord = 0;
-        app.m_bSaveAsText = TRUE;
-        app.m_bSaveAsWord = FALSE;
-    }
+    SetDestination(m_nDestination);
+    TheApp().m_bToNewFolder = m_nDestination == 2;
+    SetFormat(m_nFormat);
     QDialog::reject();
 }

@@ -34,6 +34,10 @@ public:
 
 private:
     void OnInitDialog();
+    // The dialog's destination flags (1 original location, 2 new folder).
+    void SetDestination(std::int32_t destination);
+    // The dialog's and the application object's format flags (1 Word document, 2 text file).
+    void SetFormat(std::int32_t format);
 
     std::function<QString(QWidget*)> m_chooseFolder;
     QRadioButton* m_original = nullptr;   // 1011

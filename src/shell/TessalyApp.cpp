@@ -13,7 +13,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
-#include <array>
 
 CTessalyApp::CTessalyApp() {
     platform::SetMessageSink(&m_sink);
@@ -41,19 +40,9 @@ std::optional<QString> CTessalyApp::ReadSourcePath() {
     if (key.Open(platform::HKey::LocalMachine, QStringLiteral("Software\\Orlenvik\\Tessaly"), platform::RegAccess::Read) !=
         platform::kErrorSuccess)
         return std::nullopt;
-    std::array<std::byte, 260> buffer{};
-    std::uint32_t type = 0, size = buffer.size();
-    const long rc = key.QueryValue(QStringLiteral("SourcePath"), &type, buffer, &size);
-    key.Close();
-    if (rc != platform::kErrorSuccess)
-        return std::nullopt;
     QString value;
-    for (std::uint32_t i = 0; i + 1 < std::min<std::uint32_t>(size, buffer.size()); i += 2) {
-        const auto unit = static_cast<char16_t>(std::to_integer<unsigned>(buffer[i]) | (std::to_integer<unsigned>(buffer[i + 1]) << 8));
-        if (unit == 0)
-            break;
-        value += QChar(unit);
-    }
+    if (!key.QueryString(QStringLiteral("SourcePath"), &value))
+        return std::nullopt;
     return value;
 }
 
