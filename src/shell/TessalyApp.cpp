@@ -18,7 +18,7 @@ CTessalyApp::CTessalyApp() {
     platform::SetMessageSink(&m_sink);
     // The framework's idle time: the command states follow the flags.
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, [] {
+        m_idle = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, [] {
             CRecoveryApp& app = TheApp();
             for (long count = 0; app.OnIdle(count); ++count) {
             }
@@ -27,6 +27,7 @@ CTessalyApp::CTessalyApp() {
 }
 
 CTessalyApp::~CTessalyApp() {
+    QObject::disconnect(m_idle);
     m_frame.reset();
     platform::SetMessageSink(nullptr);
 }

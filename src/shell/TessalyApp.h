@@ -4,6 +4,7 @@
 // work folder, the main window, the idle pass, and the message boxes.
 #include "QtMessageSink.h"
 
+#include <QObject>
 #include <QString>
 
 #include <memory>
@@ -33,5 +34,6 @@ public:
 
 private:
     CQtMessageSink m_sink;
+    QMetaObject::Connection m_idle;
     std::unique_ptr<CMainFrame> m_frame;
 };

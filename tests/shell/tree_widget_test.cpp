@@ -238,6 +238,22 @@ private slots:
         // The document on show: a second double click does nothing.
         QTest::mouseDClick(f.Tree().viewport(), Qt::LeftButton, {}, at);
         QCOMPARE(repairs, 1);
+
+        // Text View and back to Word View move the check mark and the pane.
+        const QString preview = f.Pane().CurrentTarget();
+        TheApp().SetTextBuffers({'t', 'e', 'x', 't', 0}, {'t', 'e', 'x', 't', 0});
+        f.frame->MenuAction(ID_TEXT_VIEW)->trigger();
+        QVERIFY(f.frame->m_bTextViewShown && !f.frame->m_bWordViewShown);
+        QVERIFY(TheApp().m_bTextView && !TheApp().m_bWordView);
+        QVERIFY(f.frame->MenuAction(ID_TEXT_VIEW)->isChecked());
+        f.frame->MenuAction(ID_WORD_VIEW)->trigger();
+        QVERIFY(f.frame->m_bWordViewShown && !f.frame->m_bTextViewShown);
+        QCOMPARE(f.Pane().CurrentTarget(), preview);
+        QVERIFY(f.frame->MenuAction(ID_WORD_VIEW)->isChecked());
+        // Word View a second time in a row does nothing.
+        f.frame->NavigateHtmlView(QStringLiteral("about:"));
+        f.frame->MenuAction(ID_WORD_VIEW)->trigger();
+        QCOMPARE(f.Pane().CurrentTarget(), QStringLiteral("about:"));
     }
 
     // Start Repairing from the toolbar repairs the ticked files and ends in the
