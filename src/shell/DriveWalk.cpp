@@ -24,6 +24,11 @@ public:
         std::error_code ec;
         for (fs::directory_iterator it(host, fs::directory_options::skip_permission_denied, ec), end; !ec && it != end;
              it.increment(ec)) {
+            // The entry's own type, as the folder listing gives it: files and links cost no call.
+            if (it->symlink_status(ec).type() != fs::file_type::directory) {
+                ec.clear();
+                continue;
+            }
             const fs::path child = it->path();
             const QString name = QString::fromStdString(child.filename().string());
             if (platform::IsHiddenName(name) || IsPseudoFolder(child) || !Enter(child))
