@@ -5,6 +5,8 @@
 // tree's double-click to the document on show, with Text View after it.
 #include "PaneFixture.h"
 
+#include "LeftViewWidget.h"
+#include "MainFrame.h"
 #include "PaneHarness.h"
 #include "platform/messagebox.h"
 #include "shell/view/DocumentPage.h"
@@ -13,6 +15,7 @@
 #include "wordserver/WordServer.h"
 
 #include <QPdfDocument>
+#include <QSplitter>
 #include <QPdfSelection>
 
 #include <csignal>
@@ -149,13 +152,26 @@ private slots:
         QVERIFY(!fs::exists(env->Work() / "~$temp_3_3.pdf.part"));
     }
 
-    void doubleClickPreviewOfADamagedDocumentIsShown() {
+    // The program's window: its right pane is the preview pane, and a double
+    // click in its tree on a damaged corpus document ends with the repaired
+    // document on show; Text View then shows the text the engine recovered.
+    void doubleClickInTheWindowShowsTheRepairedDocument() {
         const fs::path source = env->dir.host() / "IN" / "TESTDOC.DOC";
         pane_harness::WriteDamaged(kCorpus / "antiword" / "testdoc.doc", source, "lost-signature");
         platform::RecordingMessageSink boxes;
-        auto view = ShownPane();
+        CMainFrame frame;
+        frame.resize(1100, 760);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        auto* view = dynamic_cast<CTessalyView*>(frame.GetHtmlView());
         QVERIFY(view);
-        pane_harness::OneFileTree tree(*view, source);
+        QCOMPARE(view->parentWidget(), static_cast<QWidget*>(frame.Splitter()));
+        frame.m_chooseFolder = [&](QWidget*) { return QString::fromStdString(source.parent_path().string()); };
+        frame.OnAddFolder();
+        CLeftView& tree = *frame.GetLeftView();
+        QCOMPARE(tree.FileItems().size(), size_t{1});
+        frame.LeftViewWidget()->SelectItem(tree.FileItems().front());
+
         // An earlier preview's render office is up: it is no Word that the
         // person would be asked to close first.
         const fs::path earlier = env->Work() / "~$temp_5_5.DOC";
@@ -164,11 +180,11 @@ private slots:
         QVERIFY(wordserver::RenderOfficeProcess() > 0);
         QCOMPARE(TheApp().m_bCheckWordRunning, TRUE);
 
-        QVERIFY(NavigateAndWait(*view, [&] { tree.DoubleClick(); }, kRenderBound));
+        QVERIFY(NavigateAndWait(*view, [&] { tree.OnDblclk(); }, kRenderBound));
         QVERIFY2(boxes.Texts().isEmpty(), qPrintable(boxes.Texts().join(QLatin1String(" | "))));
         QCOMPARE(view->ShownContent(), CTessalyView::Content::Document);
         QCOMPARE(TheApp().m_bRunning, FALSE);
-        QCOMPARE(TheApp().m_strPreviewedPath, tree.SourcePath());
+        QCOMPARE(TheApp().m_strPreviewedPath, tree.FullPath(tree.FileItems().front()));
         const QString text = PdfText(view->DocumentPage()->FileName());
         QVERIFY2(text.startsWith(QLatin1String("This is just a small test document.")), qPrintable(text.left(200)));
         // The PDF lies next to the preview file, under its name.
@@ -177,13 +193,15 @@ private slots:
         QCOMPARE(pdf.absolutePath(), preview.absolutePath());
         QCOMPARE(pdf.completeBaseName(), preview.completeBaseName());
 
-        // Text View shows the text the engine recovered.
         QVERIFY(!TheApp().m_pszFilteredText.empty());
-        QVERIFY(NavigateAndWait(*view, [&] { tree.Frame().OnViewText(); }));
+        QVERIFY(NavigateAndWait(*view, [&] { frame.OnViewText(); }));
         QCOMPARE(view->ShownContent(), CTessalyView::Content::Page);
         QVERIFY(PageText(*view).contains(QLatin1String("This is just a small test document.")));
-        QCOMPARE(tree.Frame().m_bTextViewShown, TRUE);
-        QCOMPARE(tree.Frame().m_bWordViewShown, FALSE);
+        QCOMPARE(frame.m_bTextViewShown, TRUE);
+        QCOMPARE(frame.m_bWordViewShown, FALSE);
+        // Word View shows the document again.
+        QVERIFY(NavigateAndWait(*view, [&] { frame.OnWordView(); }));
+        QCOMPARE(view->ShownContent(), CTessalyView::Content::Document);
     }
 
 private:
