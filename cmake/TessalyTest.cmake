@@ -2,7 +2,7 @@
 # One GoogleTest executable registered with ctest; the corpus folder and the
 # source tree are handed to the tests through the environment. With QTEST it
 # is a Qt Test program instead (its own main, Qt6::Test found by the caller),
-# run on the offscreen platform.
+# run on the offscreen platform; append to its ENVIRONMENT for more.
 set(TESSALY_CORPUS_DIR "${CMAKE_SOURCE_DIR}/../shared/corpus/doc" CACHE PATH "Folder of real Word documents for tests")
 
 function(tessaly_add_test name)
@@ -26,6 +26,9 @@ function(tessaly_add_test name)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT})
   if(T_QTEST)
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    # The browser of the preview pane as well: no GPU, and its sandbox off,
+    # which it refuses to start without as root.
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT
+      "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu")
   endif()
 endfunction()

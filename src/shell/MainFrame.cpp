@@ -9,6 +9,9 @@
 #include "StatusBar.h"
 #include "StatusProgressBar.h"
 #include "SvgStrip.h"
+#ifdef TESSALY_HAVE_PREVIEW_PANE
+#include "shell/view/TessalyView.h"
+#endif
 
 #include "app/RecoveryApp.h"
 #include "app/StringTable.h"
@@ -57,7 +60,8 @@ QIcon ToolbarIcon(int id) {
 
 }  // namespace
 
-CMainFrame::CMainFrame() : m_chooseFile(ChooseFileByDialog), m_chooseFolder(ChooseFolderByDialog) {
+CMainFrame::CMainFrame(PaneFactory makePane)
+    : m_chooseFile(ChooseFileByDialog), m_chooseFolder(ChooseFolderByDialog), m_makePane(std::move(makePane)) {
     setWindowTitle(Caption());
 #ifdef TESSALY_HAVE_WINDOW_ICON
     QIcon icon;
@@ -142,12 +146,18 @@ void CMainFrame::OnCreate() {
     }
 }
 
-std::unique_ptr<IPreviewPane> CMainFrame::CreatePreviewPane() { return std::make_unique<CPlaceholderPane>(); }
+std::unique_ptr<IPreviewPane> CMainFrame::DefaultPreviewPane() {
+#ifdef TESSALY_HAVE_PREVIEW_PANE
+    return std::make_unique<CTessalyView>();
+#else
+    return std::make_unique<CPlaceholderPane>();
+#endif
+}
 
 void CMainFrame::OnCreateClient() {
     m_wndSplitter = new QSplitter(Qt::Horizontal, this);
     m_leftView = new CLeftViewWidget(*this, m_wndSplitter);
-    m_pane = CreatePreviewPane();
+    m_pane = m_makePane();
     m_wndSplitter->addWidget(m_leftView);
     m_wndSplitter->addWidget(m_pane->Widget());
     // The tree keeps its width when the window changes size; the preview takes the rest.

@@ -28,7 +28,13 @@ class QToolBar;
 class CMainFrame : public QMainWindow, public IFrameServices {
     Q_OBJECT
 public:
-    CMainFrame();
+    // Makes the right pane.
+    using PaneFactory = std::function<std::unique_ptr<IPreviewPane>()>;
+    // The program's preview pane (CTessalyView), or the placeholder in a
+    // build without it.
+    static std::unique_ptr<IPreviewPane> DefaultPreviewPane();
+
+    explicit CMainFrame(PaneFactory makePane = DefaultPreviewPane);
     ~CMainFrame() override;
 
     // --- What the tree, the workflow and the dialogs use ---
@@ -87,7 +93,6 @@ protected:
 private:
     void OnCreate();
     void OnCreateClient();
-    std::unique_ptr<IPreviewPane> CreatePreviewPane();
     QAction* MakeAction(int id, QObject* owner);
     shell::CommandContext CurrentContext();
     void OnInitMenuPopup(QMenu* popup);
@@ -100,6 +105,7 @@ private:
     CStatusBar* m_wndStatusBar = nullptr;
     QToolBar* m_wndToolBar = nullptr;
     CLeftViewWidget* m_leftView = nullptr;
+    PaneFactory m_makePane;
     std::unique_ptr<IPreviewPane> m_pane;
     std::map<int, QAction*> m_toolbarActions;
     std::map<int, QAction*> m_menuActions;

@@ -6,6 +6,9 @@
 #include "ResultDlg.h"
 #include "SaveFilesDlg.h"
 #include "SelectDriveDlg.h"
+#ifdef TESSALY_HAVE_PREVIEW_PANE
+#include "shell/view/TessalyView.h"
+#endif
 
 #include <QApplication>
 #include <QDir>
@@ -18,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 std::unique_ptr<CScreenshotTour> CScreenshotTour::FromArguments(CMainFrame& frame, const QStringList& arguments) {
     const int out = arguments.indexOf(QStringLiteral("--screenshot-tour"));
@@ -66,6 +70,9 @@ void CScreenshotTour::Run() {
     while (m_frame.frameGeometry() == m_frame.geometry() && waited.elapsed() < 15000)
         Settle(100);
     Settle(1000);
+    // The browser of the pane starts slowly the first time: the start page is
+    // shown again and waited for.
+    Showing([this] { m_frame.NavigateHtmlView(TheApp().m_strProgramFolder + QStringLiteral("first.htm")); });
     Shot(QStringLiteral("1-empty"));
 
     const QString folder = m_folder;
@@ -89,7 +96,51 @@ void CScreenshotTour::Run() {
     m_frame.OnStartRepairing();
     m_modalTimer->stop();
     Settle(300);
+    PictureThePreview(QStringLiteral("LETTER.DOC"));
     m_frame.close();
+}
+
+void CScreenshotTour::Showing(const std::function<void()>& step) {
+#ifdef TESSALY_HAVE_PREVIEW_PANE
+    auto* pane = dynamic_cast<CTessalyView*>(m_frame.GetHtmlView());
+    if (!pane) {
+        step();
+        return;
+    }
+    QEventLoop loop;
+    bool shown = false;
+    const QMetaObject::Connection done = connect(pane, &CTessalyView::NavigationComplete, &loop, [&] {
+        shown = true;
+        loop.quit();
+    });
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    step();
+    if (!shown)
+        loop.exec();
+    disconnect(done);
+#else
+    step();
+#endif
+    Settle(800);
+}
+
+void CScreenshotTour::PictureThePreview(const QString& name) {
+#ifdef TESSALY_HAVE_PREVIEW_PANE
+    CLeftViewWidget& tree = *m_frame.LeftViewWidget();
+    CLeftView& view = tree.View();
+    const std::vector<HTREEITEM> files = view.FileItems();
+    const auto file = std::find_if(files.begin(), files.end(),
+                                   [&](HTREEITEM item) { return tree.GetItemText(item) == name; });
+    if (file == files.end())
+        return;
+    tree.SelectItem(*file);
+    Showing([&] { view.OnDblclk(); });
+    Shot(QStringLiteral("9-word-preview"));
+    Showing([&] { m_frame.OnViewText(); });
+    Shot(QStringLiteral("10-text-view"));
+#else
+    Q_UNUSED(name);
+#endif
 }
 
 // The boxes and the Result dialog of the run are pictured and answered.

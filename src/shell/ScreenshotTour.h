@@ -2,11 +2,13 @@
 // The screenshot tour of tools/screenshots, and nothing else: with
 //   tessaly --screenshot-tour OUTDIR --tour-folder FOLDER
 // the program adds FOLDER to the tree, ticks everything, repairs it and
-// saves a picture of the screen in each state (empty, tree filled, the
-// dialogs, running, the summary, the Result dialog) into OUTDIR, then closes.
+// saves a picture of the screen in each state (empty with the start page,
+// tree filled, the dialogs, running, the summary, the Result dialog, the
+// preview of a damaged document and its Text View) into OUTDIR, then closes.
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class CMainFrame;
@@ -22,6 +24,11 @@ public:
 private:
     void Run();
     void AnswerModal();
+    // Double-clicks the tree's `name` and pictures its preview and Text View.
+    void PictureThePreview(const QString& name);
+    // Runs `step` and waits, within a bound, until the preview pane shows
+    // where it was sent.
+    void Showing(const std::function<void()>& step);
     void Shot(const QString& name);
     static void Settle(int milliseconds);
 

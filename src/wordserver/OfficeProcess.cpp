@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QUrl>
 
 #include <atomic>
 #include <cerrno>
@@ -85,6 +86,17 @@ bool ProcessExists(pid_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno 
 
 }  // namespace
 
+fs::path ProfileRoot(OfficeRole role) {
+    const fs::path word = platform::ServerProfileRoot();
+    return role == OfficeRole::Word ? word : word.parent_path() / "render-profiles";
+}
+
+QString ProfileMarker(OfficeRole role) {
+    if (role == OfficeRole::Word)
+        return platform::WordServerProcessMarker();
+    return QUrl::fromLocalFile(QString::fromStdString(ProfileRoot(role).string())).toString(QUrl::FullyEncoded) + "/";
+}
+
 fs::path OfficeProgramDir() {
     if (const char* dir = std::getenv("TESSALY_OFFICE_PROGRAM"); dir && *dir)
         return dir;
@@ -98,7 +110,7 @@ OfficeProcess::~OfficeProcess() {
 
 void OfficeProcess::Start() {
     const std::string name = NewInstanceName();
-    m_profile = platform::ServerProfileRoot() / name;
+    m_profile = ProfileRoot(m_role) / name;
     m_pipeName = QStringLiteral("tessaly-office-%1").arg(QString::fromStdString(name));
     SeedProfile(m_profile);
     Spawn();
@@ -113,7 +125,7 @@ void OfficeProcess::Spawn() {
     const std::string name = m_profile.filename().string();
     const fs::path program = OfficeProgramDir() / "soffice.bin";
     const std::string userInstallation =
-        "-env:UserInstallation=" + (platform::WordServerProcessMarker() + QString::fromStdString(name)).toStdString();
+        "-env:UserInstallation=" + (ProfileMarker(m_role) + QString::fromStdString(name)).toStdString();
     const std::string accept = "--accept=pipe,name=" + m_pipeName.toStdString() + ";urp;StarOffice.ComponentContext";
     std::vector<std::string> args = {program.string(), "--headless", "--invisible", "--nocrashreport",
                                      "--nodefault", "--nologo", "--nofirststartwizard", "--norestore",
@@ -197,27 +209,29 @@ void OfficeProcess::Stop(std::chrono::milliseconds grace, Profile profile) {
 }
 
 void KillOrphanedOffices() {
-    const QString marker = platform::WordServerProcessMarker();
-    for (const auto& p : platform::SnapshotProcesses()) {
-        for (const QString& arg : p.arguments) {
-            const qsizetype at = arg.indexOf(marker);
-            if (at < 0)
-                continue;
-            const QString instance = arg.mid(at + marker.size()).section('/', 0, 0);
-            const pid_t owner = OwnerOf(instance);
-            if (owner != ::getpid() && !ProcessExists(owner)) {
-                ::kill(-p.pid, SIGKILL);
-                platform::TerminateProcess(p.pid);
+    for (const OfficeRole role : {OfficeRole::Word, OfficeRole::Render}) {
+        const QString marker = ProfileMarker(role);
+        for (const auto& p : platform::SnapshotProcesses()) {
+            for (const QString& arg : p.arguments) {
+                const qsizetype at = arg.indexOf(marker);
+                if (at < 0)
+                    continue;
+                const QString instance = arg.mid(at + marker.size()).section('/', 0, 0);
+                const pid_t owner = OwnerOf(instance);
+                if (owner != ::getpid() && !ProcessExists(owner)) {
+                    ::kill(-p.pid, SIGKILL);
+                    platform::TerminateProcess(p.pid);
+                }
+                break;
             }
-            break;
         }
-    }
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(platform::ServerProfileRoot(), ec)) {
-        const pid_t owner = OwnerOf(QString::fromStdString(entry.path().filename().string()));
-        if (owner > 0 && owner != ::getpid() && !ProcessExists(owner)) {
-            std::error_code ignored;
-            fs::remove_all(entry.path(), ignored);
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(ProfileRoot(role), ec)) {
+            const pid_t owner = OwnerOf(QString::fromStdString(entry.path().filename().string()));
+            if (owner > 0 && owner != ::getpid() && !ProcessExists(owner)) {
+                std::error_code ignored;
+                fs::remove_all(entry.path(), ignored);
+            }
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "wordserver/OfficeSession.h"
 
 #include <com/sun/star/util/XCloseable.hpp>
+#include <cppuhelper/exc_hlp.hxx>
 
 #include <atomic>
 #include <cstdlib>
@@ -34,7 +35,8 @@ rtl::OUString ToOU(const QString& s) {
     return rtl::OUString(reinterpret_cast<const sal_Unicode*>(s.utf16()), static_cast<sal_Int32>(s.size()));
 }
 
-OfficeSession::OfficeSession(automation::WordVersion version) : m_version(version) {
+OfficeSession::OfficeSession(automation::WordVersion version, OfficeRole role)
+    : m_version(version), m_process(role) {
     QString cause;
     // A fresh profile can make the office restart itself once; a second try
     // covers that.
@@ -126,6 +128,19 @@ AutomationException OfficeSession::Translate(const QString& what, bool bridgeGon
                                    QStringLiteral("the connection to LibreOffice was lost (%1)").arg(what));
     }
     return AutomationException(automation::DISP_E_EXCEPTION, QStringLiteral("LibreOffice: %1").arg(what));
+}
+
+AutomationException OfficeSession::TranslateCaught(const uno::Exception& e, const QString& context) {
+    const uno::Any caught = cppu::getCaughtException();
+    QString what = ToQ(caught.getValueTypeName());
+    if (!e.Message.isEmpty())
+        what += QStringLiteral(": ") + ToQ(e.Message);
+    if (!context.isEmpty())
+        what = QStringLiteral("%1: %2").arg(context, what);
+    // A disposed document is not a lost office; only the bridge's own
+    // disposal is.
+    return Translate(what, caught.getValueTypeName() == "com.sun.star.lang.DisposedException" &&
+                               e.Message.indexOf("URP bridge") >= 0);
 }
 
 std::shared_ptr<DocumentState> OfficeSession::Active() {

@@ -60,12 +60,14 @@ public:
     testing_support::TempDir dir;
 };
 
-// The main window over the environment, its right pane the placeholder.
+// The main window over the environment, its right pane the placeholder,
+// which records where the frame sends it (the preview pane has tests of its
+// own, with the frame in tests/shell/view).
 class Frame {
 public:
     Frame() {
         TheApp().m_bStop = TRUE;
-        frame = std::make_unique<CMainFrame>();
+        frame = std::make_unique<CMainFrame>([] { return std::make_unique<CPlaceholderPane>(); });
         frame->resize(900, 600);
     }
     CLeftViewWidget& Tree() const { return *frame->LeftViewWidget(); }

@@ -5,9 +5,13 @@
 
 #include "InstanceChecker.h"
 #include "TessalyApp.h"
+#ifdef TESSALY_HAVE_PREVIEW_PANE
+#include "shell/view/TessalyView.h"
+#endif
 
 #include <QDialog>
 #include <QProcess>
+#include <QUrl>
 
 #include <csignal>
 #include <fstream>
@@ -68,7 +72,15 @@ private slots:
         CMainFrame* frame = tessaly.MainFrame();
         QCOMPARE(frame->windowTitle(), QStringLiteral(" Tessaly "));
         QVERIFY(frame->isVisible());
+#ifdef TESSALY_HAVE_PREVIEW_PANE
+        // The right pane is the preview pane, sent to the start page.
+        const auto* pane = dynamic_cast<CTessalyView*>(frame->GetHtmlView());
+        QVERIFY(pane);
+        QCOMPARE(pane->m_strURL,
+                 QUrl::fromLocalFile(QString::fromStdString(platform::ToHostPath(startPage)->string())).toString());
+#else
         QCOMPARE(dynamic_cast<CPlaceholderPane*>(frame->GetHtmlView())->CurrentTarget(), startPage);
+#endif
         QVERIFY(TheApp().m_bToOriginalFolder && !TheApp().m_bToNewFolder);
         QVERIFY(frame->close());
     }
