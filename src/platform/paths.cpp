@@ -173,10 +173,14 @@ QString ToProgramPath(const fs::path& hostPath) {
 
 bool IsHiddenName(const QString& name) { return name.startsWith('.'); }
 
-QString GetTempPath() {
+fs::path PrivateTempHostPath() {
     const char* tmp = std::getenv("TMPDIR");
-    fs::path base = (tmp && *tmp) ? fs::path(tmp) : fs::path("/tmp");
-    fs::path dir = base / ("tessaly-" + std::to_string(::getuid()));
+    const fs::path base = (tmp && *tmp) ? fs::path(tmp) : fs::path("/tmp");
+    return base / ("tessaly-" + std::to_string(::getuid()));
+}
+
+QString GetTempPath() {
+    const fs::path dir = PrivateTempHostPath();
     ::mkdir(dir.c_str(), 0700);
     struct stat st {};
     if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())

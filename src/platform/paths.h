@@ -38,6 +38,8 @@ bool IsHiddenName(const QString& name);
 // folder cannot be made private (it exists and belongs to someone else, or
 // is a link).
 QString GetTempPath();
+// The host path of that folder, whether it exists or not.
+std::filesystem::path PrivateTempHostPath();
 
 // Root folder of the Word server's office profiles (host path); its
 // processes carry it in their command line.

@@ -1,8 +1,9 @@
 #pragma once
 // One headless office process of the Word server: its private profile under
-// the server's profile root, the pipe it accepts UNO connections on, and its
-// end. The process belongs to its own process group so that nothing it
-// starts outlives it.
+// the server's profile root (named for the instance that owns it), the pipe
+// it accepts UNO connections on, and its end. The process belongs to its own
+// process group so that nothing it starts outlives it, and a keeper in that
+// group ends the group when the owning process ends, however it ends.
 #include <QString>
 #include <atomic>
 #include <chrono>
@@ -49,8 +50,8 @@ private:
 // found at build time).
 std::filesystem::path OfficeProgramDir();
 
-// Kills the server processes whose owning Tessaly process has ended and
-// removes their profiles. Processes of a running Tessaly are left alone.
+// Kills the server processes whose owning Tessaly instance has ended and
+// removes their profiles. Offices of running instances are left alone.
 void KillOrphanedOffices();
 
 }  // namespace wordserver

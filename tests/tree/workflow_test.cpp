@@ -1,5 +1,6 @@
 #include "TreeFixture.h"
 
+#include "app/WordProcesses.h"
 #include "platform/paths.h"
 
 #include <QThread>
@@ -15,11 +16,12 @@ using automation::WordVersion;
 
 namespace {
 
-// A process that counts as a running Word: its command line carries the server's marker.
+// A process that counts as this run's Word: its command line carries an
+// office profile of this process.
 class FakeWord {
 public:
     FakeWord() {
-        const std::string marker = platform::WordServerProcessMarker().toStdString();
+        const std::string marker = (platform::WordServerProcessMarker() + NewOfficeProfileName()).toStdString();
         const char* argv[] = {"/bin/sh", "-c", "while :; do sleep 0.05; done", marker.c_str(), nullptr};
         posix_spawn(&m_pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ);
         for (int i = 0; i < 200 && !TheApp().IsWordRunning(); ++i)

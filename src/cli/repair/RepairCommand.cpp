@@ -2,6 +2,7 @@
 
 #include "app/RecoveryApp.h"
 #include "app/StringTable.h"
+#include "app/WorkFolder.h"
 #include "platform/fileops.h"
 #include "platform/messagebox.h"
 #include "platform/paths.h"
@@ -9,6 +10,7 @@
 #include "tree/MemoryTree.h"
 
 #include <filesystem>
+#include <memory>
 
 namespace repair_cli {
 
@@ -138,9 +140,13 @@ private:
 
 int RunRepair(const Options& options, std::FILE* progress) {
     CRecoveryApp& app = TheApp();
-    app.m_strTempFolder = platform::GetTempPath();
-    while (app.m_strTempFolder.endsWith(QLatin1Char('\\')))
-        app.m_strTempFolder.chop(1);
+    QString cause;
+    if (!SetUpWorkFolder(app, &cause)) {
+        platform::MessageBox(cause, QStringLiteral("tessaly-repair"), platform::MbIcon::Error);
+        return kSomeNotRepaired;
+    }
+    // The work folder goes on every way out.
+    const std::unique_ptr<CRecoveryApp, void (*)(CRecoveryApp*)> workFolder(&app, [](CRecoveryApp* a) { RemoveWorkFolder(*a); });
     app.m_bSaveAsText = options.format == OutputFormat::Text;
     app.m_bSaveAsWord = !app.m_bSaveAsText;
     app.m_bToNewFolder = options.outDir.has_value();
@@ -186,7 +192,6 @@ int RunRepair(const Options& options, std::FILE* progress) {
     tree.SetTickState(view.m_hRoot, TICK_TICKED);
     view.PropagateTickDown(view.m_hRoot);
     const RunOutcome outcome = view.RunTickedFiles();
-    app.CleanTempFolder();
     return outcome.unrepaired.isEmpty() && !outcome.cancelled && !outcome.repaired.isEmpty() ? kAllRepaired
                                                                                               : kSomeNotRepaired;
 }
