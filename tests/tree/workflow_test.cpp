@@ -174,7 +174,9 @@ TEST_F(WorkflowTest, SaveAsTextNextToTheSourceReportsSuccessAndRemovesOwnerFiles
     view.OnSaveAsTextDocument();
     EXPECT_TRUE(std::filesystem::exists(dir.host() / "SRC" / "recovered_a.txt"));
     EXPECT_FALSE(std::filesystem::exists(dir.host() / "SRC" / "~$A.DOC"));
-    EXPECT_EQ(boxes.Texts(), QStringList({folder + "\\A.DOC file has been recovered successfully."}));
+    // The report names the copy written.
+    EXPECT_EQ(boxes.Texts(), QStringList({folder + "\\A.DOC file has been recovered successfully. (" + folder +
+                                          "\\recovered_a.txt)"}));
     EXPECT_TRUE(TheApp().m_bSaveAsText);
     EXPECT_FALSE(TheApp().m_bRunning);
     EXPECT_FALSE(TheApp().m_bProcessing);
@@ -209,6 +211,8 @@ TEST_F(WorkflowTest, RunRepairsTickedFilesInTreeOrderGoesOnAfterAFailureAndRepor
     EXPECT_EQ(repairs, QStringList({"A.DOC", "B.DOC"}));
     EXPECT_EQ(outcome.repaired, QStringList({folder + "\\A.DOC"}));
     EXPECT_EQ(outcome.unrepaired, QStringList({folder + "\\B.DOC"}));
+    EXPECT_EQ(outcome.writtenTo.value(folder + "\\A.DOC"), folder + "\\Recovered_A.DOC");
+    EXPECT_EQ(outcome.reasons.value(folder + "\\B.DOC"), "File is severely corrupted and  cannot be repaired.");
     EXPECT_EQ(boxes.Texts(), QStringList({"1 File(s) are repaired out of 2 Files"}));
     ASSERT_EQ(frame.results.size(), 1u);
     EXPECT_EQ(frame.results[0].first, outcome.repaired);
@@ -233,6 +237,7 @@ TEST_F(WorkflowTest, StopBetweenFilesEndsTheRunAndSaysSo) {
     EXPECT_TRUE(outcome.stopped);
     EXPECT_EQ(repairs, QStringList({"A.DOC"}));
     EXPECT_EQ(outcome.unrepaired, QStringList({folder + "\\B.DOC", folder + "\\C.DOC"}));
+    EXPECT_EQ(outcome.reasons.value(folder + "\\C.DOC"), "Process aborted - User intervention.");
     EXPECT_EQ(boxes.Texts(), QStringList({"Process aborted - User intervention.", "1 File(s) are repaired out of 3 Files"}));
 }
 
