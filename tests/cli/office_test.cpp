@@ -65,3 +65,36 @@ TEST(RepairCommandOffice, RepairsDamagedCorpusDocumentsEndToEnd) {
     ::unsetenv("XDG_CACHE_HOME");
     ::unsetenv("TMPDIR");
 }
+
+// Under LANG=C a file with a non-ASCII name, with the work folder below a
+// non-ASCII folder too, is repaired under its own name: paths reach the
+// office unchanged whatever the locale.
+TEST(RepairCommandOffice, NonAsciiNamesUnderTheCLocale) {
+    const fs::path sample = fs::path(TESSALY_CORPUS_DIR) / "antiword" / "testdoc.doc";
+    if (!fs::exists(sample))
+        GTEST_SKIP() << "corpus not present";
+    testing_support::TempDir dir;
+    ::setenv("TESSALY_REGISTRY", (dir.host() / "registry.ini").c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (dir.host() / "cache").c_str(), 1);
+    ::setenv("TMPDIR", (dir.host() / "tmp-\xC3\xBC").c_str(), 1);
+    ::setenv("LC_ALL", "C", 1);
+    fs::create_directories(dir.host() / "tmp-\xC3\xBC");
+    {
+        platform::RegKey key;
+        key.Create(platform::HKey::ClassesRoot, "Word.Application\\CurVer");
+        key.SetString(QString(), "Word.Application.11");
+    }
+    ResetTheApp();
+    wordserver::RegisterWordServer();
+    platform::RecordingMessageSink boxes;
+    const fs::path source = Damaged(dir, sample, "caf\xC3\xA9.doc");
+    EXPECT_EQ(repair_cli::RunMain({QString::fromStdString(source.string())}, stdout, stderr), repair_cli::kAllRepaired)
+        << boxes.Texts().join(" | ").toStdString();
+    QStringList names;
+    for (const auto& e : fs::directory_iterator(dir.host() / "in"))
+        names << QString::fromStdString(e.path().filename().string());
+    names.sort();
+    EXPECT_EQ(names, QStringList({"Recovered_CAF\u00C9.DOC", "caf\u00E9.doc"}));
+    for (const char* name : {"TESSALY_REGISTRY", "XDG_CACHE_HOME", "TMPDIR", "LC_ALL"})
+        ::unsetenv(name);
+}

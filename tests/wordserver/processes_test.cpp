@@ -9,13 +9,16 @@
 
 #include <QCoreApplication>
 #include <QProcess>
-#include <chrono>
-#include <csignal>
-#include <cstdio>
+#include <gtest/gtest.h>
+
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
-#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
 #include <thread>
 
 using namespace wordtest;
@@ -228,6 +231,25 @@ TEST(OfficeProcesses, AnotherRunsOfficeIsLeftAloneAndEndsWithItsRun) {
     EXPECT_TRUE(ended) << "the office outlived its killed run";
     if (!ended)
         ::kill(theirs, SIGKILL);
+}
+
+// A cache folder the office profile cannot be made in is reported at once,
+// with its reason, and no office is started on it (it used to wait for an
+// office that could not start, twice per file).
+TEST(OfficeProcesses, AProfileThatCannotBeMadeIsReportedAtOnce) {
+    Env();
+    const QByteArray previous = qgetenv("XDG_CACHE_HOME");
+    const std::filesystem::path blocker = Env().root() / "cache-is-a-file";
+    { std::ofstream(blocker) << "not a folder"; }
+    qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(blocker.string()));
+    try {
+        Obj app = NewApp();
+        ADD_FAILURE() << "an office started without a profile";
+    } catch (const automation::AutomationException& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains("profile")) << e.what();
+    }
+    EXPECT_EQ(CountProcessesWith(QString::fromStdString(blocker.string())), 0);
+    qputenv("XDG_CACHE_HOME", previous);
 }
 
 TEST(OfficeProcesses, OrphansOfEndedProgramsAreKilledAtStartUp) {
