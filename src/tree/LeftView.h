@@ -133,6 +133,8 @@ private:
         QString path;
     };
     HTREEITEM InsertListed(const QString& path, const QString& text, HTREEITEM parent, int image, int selectedImage);
+    // The path the item was listed for; null when this view did not list it.
+    const QString* OwnPath(HTREEITEM item) const;
     // The item stands for `path`: its own path is `path`, or, for a caller
     // that passes the upper-case form, its text is `text`.
     bool ItemIs(HTREEITEM item, const QString& path, const QString& text) const;

@@ -19,21 +19,23 @@ HTREEITEM CLeftView::InsertListed(const QString& path, const QString& text, HTRE
     return item;
 }
 
-QString CLeftView::ItemPath(HTREEITEM item) const {
+const QString* CLeftView::OwnPath(HTREEITEM item) const {
     const auto it = m_listed.find(item);
-    if (it != m_listed.end() && it->second.text == m_tree.GetItemText(item))
-        return it->second.path;
-    return m_tree.GetItemText(item);
+    return it != m_listed.end() && it->second.text == m_tree.GetItemText(item) ? &it->second.path : nullptr;
+}
+
+QString CLeftView::ItemPath(HTREEITEM item) const {
+    const QString* own = OwnPath(item);
+    return own ? *own : m_tree.GetItemText(item);
 }
 
 bool CLeftView::ItemIs(HTREEITEM item, const QString& path, const QString& text) const {
-    const auto it = m_listed.find(item);
-    const bool known = it != m_listed.end() && it->second.text == m_tree.GetItemText(item);
-    if (known && it->second.path == path)
+    const QString* own = OwnPath(item);
+    if (own && *own == path)
         return true;
     // The upper-case form (as the Add File command builds it) finds the item
     // by its text; a path as it is on disk only finds its own item.
-    return (!known || text == text.toUpper()) && m_tree.GetItemText(item) == text;
+    return (!own || text == text.toUpper()) && m_tree.GetItemText(item) == text;
 }
 
 void CLeftView::ForgetListed(HTREEITEM item) {
@@ -134,7 +136,7 @@ BOOL CLeftView::AddFileToListedFolder(const QString& folder, const QString& name
 HTREEITEM CLeftView::FindListedFolder(const QString& folder) const {
     // Its own path first: two folders that differ only in case stay apart.
     for (HTREEITEM f = m_tree.GetChildItem(m_hRoot); f; f = m_tree.GetNextSiblingItem(f))
-        if (m_listed.count(f) && ItemPath(f) == folder)
+        if (const QString* own = OwnPath(f); own && *own == folder)
             return f;
     for (HTREEITEM f = m_tree.GetChildItem(m_hRoot); f; f = m_tree.GetNextSiblingItem(f))
         if (ItemIs(f, folder, folder))

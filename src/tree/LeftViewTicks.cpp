@@ -128,8 +128,7 @@ std::vector<HTREEITEM> CLeftView::FileItems() const {
 }
 
 QString CLeftView::FullPath(HTREEITEM fileItem) const {
-    const auto listed = m_listed.find(fileItem);
-    if (listed != m_listed.end() && listed->second.text == m_tree.GetItemText(fileItem))
-        return listed->second.path;
+    if (const QString* own = OwnPath(fileItem))
+        return *own;
     return ItemPath(m_tree.GetParentItem(fileItem)) + QLatin1Char('\\') + m_tree.GetItemText(fileItem);
 }

@@ -4,6 +4,7 @@
 // Word server of one version.
 #include "RecordingWordServer.h"
 #include "app/RecoveryApp.h"
+#include "app/StringTable.h"
 #include "engine/DocRecover.h"
 #include "platform/fileops.h"
 #include "platform/messagebox.h"
