@@ -44,8 +44,9 @@ std::int32_t CDocRecover::PrepareOutputCopy() {
     CRecoveryApp& app = TheApp();
     if (const std::uint64_t free = GetDestFreeSpace(); !m_nSourceLength || *m_nSourceLength - m_nDocStart >= free) {
         app.NoteFailure(app::IDS_DESTINATION_FULL,
-                        m_nSourceLength ? QStringLiteral("%1 bytes are needed, %2 are free").arg(*m_nSourceLength - m_nDocStart).arg(free)
-                                        : QStringLiteral("the length of the source cannot be told"));
+                        m_nSourceLength
+                            ? QStringLiteral("%1 bytes are needed, %2 are free").arg(*m_nSourceLength - m_nDocStart).arg(free)
+                            : QStringLiteral("the length of the source cannot be told"));
         platform::MessageBox(app.FailureReport(), app::LoadString(app::IDS_CAPTION), platform::MbIcon::Exclamation,
                              platform::MbButtons::Ok, platform::MbOwner::MainWindow);
         app.m_bDestinationError = TRUE;

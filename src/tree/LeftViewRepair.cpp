@@ -27,6 +27,16 @@ bool CanOpenForReading(const QString& path) {
 
 QString Caption() { return app::LoadString(app::IDS_CAPTION); }
 
+// The output cannot go where it should: said once, with the reason; the
+// callers then add no message of their own.
+void ReportDestinationError(const QString& cause) {
+    CRecoveryApp& app = TheApp();
+    app.NoteFailure(app::IDS_DESTINATION_FULL, cause);
+    platform::MessageBox(app.FailureReport(), Caption(), platform::MbIcon::Exclamation, platform::MbButtons::Ok,
+                         platform::MbOwner::MainWindow);
+    app.m_bDestinationError = TRUE;
+}
+
 // "~$temp_<n>_<n>.DOC", each number the product of two draws of the runtime's
 // generator seeded with the time in seconds. Two previews within one second
 // would draw the same name and the second would overwrite the first one's
@@ -145,10 +155,7 @@ std::int32_t CLeftView::RepairFile(HTREEITEM item) {
         // is reported at once, with the reason.
         if (const QString cause = platform::CannotWriteIntoCause(plan.folder); !cause.isEmpty()) {
             app.m_strSourcePath = source;
-            app.NoteFailure(app::IDS_DESTINATION_FULL, cause);
-            platform::MessageBox(app.FailureReport(), Caption(), platform::MbIcon::Exclamation, platform::MbButtons::Ok,
-                                 platform::MbOwner::MainWindow);
-            app.m_bDestinationError = TRUE;
+            ReportDestinationError(cause);
             return 0;
         }
     }
@@ -201,9 +208,7 @@ std::int32_t CLeftView::PublishOutput(const PlannedOutput& plan) {
     QString cause;
     const QString placed = platform::MoveToFreeName(work, plan.folder, nameFor, &cause);
     if (placed.isEmpty()) {
-        app.NoteFailure(app::IDS_DESTINATION_FULL, cause);
-        platform::MessageBox(app.FailureReport(), Caption(), platform::MbIcon::Exclamation, platform::MbButtons::Ok,
-                             platform::MbOwner::MainWindow);
+        ReportDestinationError(cause);
         return 0;
     }
     // What was written, for the reports and the front ends.

@@ -57,10 +57,15 @@ std::int32_t RunRecoveryDriver(const IFrameServices& frame, const RecoverySteps&
         return 0;
     std::int32_t result = steps.fullPass(*engine);
     if (!result) {
-        if (engine->IsEncrypted())
+        if (engine->IsEncrypted()) {
             app.NoteFailure(app::IDS_PASSWORD_PROTECTED, QString());
-        else
-            app.NoteFailure(app::IDS_SEVERELY_CORRUPTED, QStringLiteral("no text could be found in it"));
+        } else {
+            // What Word said when it tried, if anything, stays in the report.
+            QString cause = QStringLiteral("no text could be found in it");
+            if (!app.m_strFailureCause.isEmpty())
+                cause += QStringLiteral("; ") + app.m_strFailureCause;
+            app.NoteFailure(app::IDS_SEVERELY_CORRUPTED, cause);
+        }
         return 0;
     }
     // Before Word spends its time typing it: recovered characters that are
