@@ -28,7 +28,8 @@ std::int32_t CDocRecover::OpenSource() {
         LocateDocumentStart();
         return 1;
     }
-    platform::MessageBox(app::LoadString(app::IDS_FILE_OPEN_ERROR), app::LoadString(app::IDS_CAPTION),
+    app.NoteFailure(app::IDS_FILE_OPEN_ERROR, platform::CannotReadCause(m_strSource));
+    platform::MessageBox(QStringLiteral("%1 %2").arg(m_strSource, app.FailureReport()), app::LoadString(app::IDS_CAPTION),
                          platform::MbIcon::Exclamation);
     return 0;
 }
@@ -41,9 +42,13 @@ std::uint64_t CDocRecover::GetDestFreeSpace() const {
 
 std::int32_t CDocRecover::PrepareOutputCopy() {
     CRecoveryApp& app = TheApp();
-    if (!m_nSourceLength || *m_nSourceLength - m_nDocStart >= GetDestFreeSpace()) {
-        platform::MessageBox(app::LoadString(app::IDS_DESTINATION_FULL), app::LoadString(app::IDS_CAPTION),
-                             platform::MbIcon::Exclamation, platform::MbButtons::Ok, platform::MbOwner::MainWindow);
+    if (const std::uint64_t free = GetDestFreeSpace(); !m_nSourceLength || *m_nSourceLength - m_nDocStart >= free) {
+        app.NoteFailure(app::IDS_DESTINATION_FULL,
+                        m_nSourceLength
+                            ? QStringLiteral("%1 bytes are needed, %2 are free").arg(*m_nSourceLength - m_nDocStart).arg(free)
+                            : QStringLiteral("the length of the source cannot be told"));
+        platform::MessageBox(app.FailureReport(), app::LoadString(app::IDS_CAPTION), platform::MbIcon::Exclamation,
+                             platform::MbButtons::Ok, platform::MbOwner::MainWindow);
         app.m_bDestinationError = TRUE;
         return 0;
     }

@@ -15,6 +15,7 @@
 
 #include "app/RecoveryApp.h"
 #include "app/StringTable.h"
+#include "app/WorkFolder.h"
 #include "platform/messagebox.h"
 
 #include <QApplication>
@@ -320,9 +321,8 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     m_pane->OnQuit();
     if (app.IsWordRunning())
         app.TerminateWord();
-    app.m_bRemoveTempFolders = TRUE;
     CLeftView::DeleteOwnerFiles(app.m_strOutputFolder);
-    app.CleanTempFolder();
+    RemoveWorkFolder(app);
     event->accept();
 }
 

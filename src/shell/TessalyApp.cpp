@@ -2,10 +2,10 @@
 
 #include "InstanceChecker.h"
 #include "MainFrame.h"
-#include "WorkFolder.h"
 
 #include "app/RecoveryApp.h"
 #include "app/StringTable.h"
+#include "app/WorkFolder.h"
 #include "platform/messagebox.h"
 #include "platform/registry.h"
 
@@ -64,7 +64,15 @@ CTessalyApp::Start CTessalyApp::InitInstance() {
     app.m_strProgramFolder = *sourcePath;
     app.m_strWordOutputPath.clear();
     app.m_strTextOutputPath.clear();
-    shell::SetUpWorkFolder();
+    // Previews and saves are made in this instance's own work folder; without
+    // one nothing can be repaired, so the program does not start.
+    QString cause;
+    if (!SetUpWorkFolder(app, &cause)) {
+        platform::MessageBox(QStringLiteral("The work folder cannot be made: %1").arg(cause),
+                             app::LoadString(app::IDS_CAPTION), platform::MbIcon::Error, platform::MbButtons::Ok,
+                             platform::MbOwner::None, platform::MbTopmost::Yes);
+        return Start::NotInstalled;
+    }
 
     m_frame = std::make_unique<CMainFrame>();
     m_sink.SetMainWindow(m_frame.get());

@@ -21,8 +21,8 @@ public:
 
     enum class Start { Running, AnotherInstance, NotInstalled };
     // Anything but Running ends the program: another copy runs (it has been
-    // brought to the front), or the installation is broken (the person has
-    // been told).
+    // brought to the front), or the installation or the work folder is
+    // broken (the person has been told).
     Start InitInstance();
     CMainFrame* MainFrame() const { return m_frame.get(); }
 

@@ -1,8 +1,9 @@
 #pragma once
 // One headless office process of the Word server: its private profile under
-// the server's profile root, the pipe it accepts UNO connections on, and its
-// end. The process belongs to its own process group so that nothing it
-// starts outlives it.
+// the server's profile root (named for the instance that owns it), the pipe
+// it accepts UNO connections on, and its end. The process belongs to its own
+// process group so that nothing it starts outlives it, and a keeper in that
+// group ends the group when the owning process ends, however it ends.
 #include <QString>
 #include <atomic>
 #include <chrono>

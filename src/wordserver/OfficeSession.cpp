@@ -38,13 +38,18 @@ rtl::OUString ToOU(const QString& s) {
 OfficeSession::OfficeSession(automation::WordVersion version, OfficeRole role)
     : m_version(version), m_process(role) {
     QString cause;
-    // A fresh profile can make the office restart itself once; a second try
-    // covers that.
+    // A profile that cannot be made or a program that cannot be run is
+    // reported at once; only an office that ends before it answers is tried
+    // again (a fresh profile can make it restart itself once).
+    try {
+        m_process.Start();
+    } catch (const std::exception& e) {
+        throw AutomationException(automation::CO_E_SERVER_EXEC_FAILURE,
+                                  QStringLiteral("LibreOffice could not be started: %1").arg(QString::fromUtf8(e.what())));
+    }
     for (int attempt = 0; attempt < 3 && !m_uno; ++attempt) {
         try {
-            if (attempt == 0)
-                m_process.Start();
-            else
+            if (attempt > 0)
                 m_process.Restart();
             m_uno = std::make_unique<UnoConnection>(m_process.pipeName(), kStartBound,
                                                     [this] { return m_process.Alive(); });
@@ -52,11 +57,11 @@ OfficeSession::OfficeSession(automation::WordVersion version, OfficeRole role)
             cause = QString::fromUtf8(e.what());
         }
     }
-    if (!m_uno)
+    if (!m_uno) {
         m_process.Stop(std::chrono::milliseconds(0));
-    if (!m_uno)
         throw AutomationException(automation::CO_E_SERVER_EXEC_FAILURE,
                                   QStringLiteral("LibreOffice could not be started: %1").arg(cause));
+    }
     m_watchdog = std::thread([this] { WatchdogLoop(); });
 }
 

@@ -22,6 +22,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include "app/WorkFolder.h"
+
 #include <functional>
 #include <memory>
 
@@ -43,6 +45,10 @@ public:
         ResetTheApp();
         SetString(platform::HKey::ClassesRoot, QStringLiteral("Word.Application\\CurVer"), QString(),
                   QStringLiteral("Word.Application.11"));
+        // As the program's start does: saves are made in the work folder.
+        QString cause;
+        if (!SetUpWorkFolder(TheApp(), &cause))
+            qFatal("no work folder: %s", qPrintable(cause));
     }
     ~Environment() {
         ReleaseFirstInstance();

@@ -4,7 +4,7 @@
 
 #include "CommandTable.h"
 #include "SelectDriveDlg.h"
-#include "WorkFolder.h"
+#include "app/WorkFolder.h"
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -113,12 +113,14 @@ private slots:
         Environment env;
         Frame f;
         f.ShowActive();
-        const std::filesystem::path inner = *platform::ToHostPath(shell::SetUpWorkFolder());
+        QString cause;
+        QVERIFY2(SetUpWorkFolder(TheApp(), &cause), qPrintable(cause));
+        const std::filesystem::path inner = *platform::ToHostPath(TheApp().m_strTempFolder);
         const std::filesystem::path outer = inner.parent_path().parent_path();
         QCOMPARE(QString::fromStdString(outer.filename().string()), QString::fromLatin1(kWorkFolderNames[0]));
         std::ofstream(inner / "~$temp_1_2.DOC") << "preview";
         QVERIFY(f.frame->close());
-        QVERIFY(!std::filesystem::exists(outer));
+        QVERIFY(!std::filesystem::exists(outer.parent_path()));
         QCOMPARE(f.Pane().CurrentTarget(), QStringLiteral("about:"));
     }
 

@@ -5,6 +5,8 @@
 
 #include "InstanceChecker.h"
 #include "TessalyApp.h"
+
+#include "platform/instance.h"
 #ifdef TESSALY_HAVE_PREVIEW_PANE
 #include "shell/view/TessalyView.h"
 #endif
@@ -91,8 +93,9 @@ private slots:
         Environment::SetString(platform::HKey::LocalMachine, QStringLiteral("Software\\Orlenvik\\Tessaly"),
                                QStringLiteral("SourcePath"), QStringLiteral("C:\\OPT\\"));
         namespace fs = std::filesystem;
-        const fs::path work = env.dir.host() / "tmp" / ("tessaly-" + std::to_string(::getuid())) / kWorkFolderNames[0] /
-                              kWorkFolderNames[1] / kWorkFolderNames[2];
+        const fs::path mine = env.dir.host() / "tmp" / ("tessaly-" + std::to_string(::getuid())) /
+                              platform::ThisInstanceTag().toStdString();
+        const fs::path work = mine / kWorkFolderNames[0] / kWorkFolderNames[1] / kWorkFolderNames[2];
         fs::create_directories(work);
         std::ofstream(work / "~$temp_5_6.DOC") << "left by a crashed run";
         CTessalyApp tessaly;

@@ -193,18 +193,21 @@ private slots:
         env.dir.Write("SRC/A.DOC", "source");
         const QString folder = env.dir.program("SRC").toUpper();
         Fill(f, {{folder, {"A.DOC"}}});
-        QString written;
         f.View().m_driverOverride = [&](automation::WordVersion) {
-            written = TheApp().m_strWordOutputPath.toLower().replace(".doc", ".txt");
-            platform::WriteNewFile(written, std::vector<std::uint8_t>{'o', 'k'});
+            platform::WriteNewFile(TheApp().m_strWordOutputPath.toLower().replace(".doc", ".txt"),
+                                   std::vector<std::uint8_t>{'o', 'k'});
             return 1;
         };
         QTest::mouseClick(f.Tree().viewport(), Qt::RightButton, {}, f.Tree().LabelRect(Find(f, "A.DOC")).center());
         QVERIFY(f.Tree().ContextMenu()->isVisible());
         f.Tree().ContextMenu()->actions().at(1)->trigger();
         QVERIFY(TheApp().m_bSaveAsText);
-        QCOMPARE(written, folder.toLower() + QStringLiteral("\\recovered_a.txt"));
-        QCOMPARE(boxes.Texts(), QStringList{folder + "\\A.DOC " + S(app::IDS_RECOVERED_OK)});
+        // The copy is where the box says it is.
+        const QString written = folder + QStringLiteral("\\recovered_a.txt");
+        QCOMPARE(testing_support::ReadAll(env.dir.host() / "SRC" / "recovered_a.txt"), (std::vector<std::uint8_t>{'o', 'k'}));
+        QCOMPARE(boxes.Texts().size(), 1);
+        QCOMPARE(boxes.Texts()[0].toLower(),
+                 QStringLiteral("%1\\A.DOC %2 (%3)").arg(folder, S(app::IDS_RECOVERED_OK), written).toLower());
     }
 
     // A double click on a file repairs it into the work folder and shows it.
