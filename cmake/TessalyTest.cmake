@@ -1,12 +1,19 @@
-# tessaly_add_test(NAME SOURCES a.cpp b.cpp LIBS tessaly::engine LABELS unit [TIMEOUT s])
+# tessaly_add_test(NAME SOURCES a.cpp b.cpp LIBS tessaly::engine LABELS unit [TIMEOUT s] [QTEST])
 # One GoogleTest executable registered with ctest; the corpus folder and the
-# source tree are handed to the tests through the environment.
+# source tree are handed to the tests through the environment. With QTEST it
+# is a Qt Test program instead (its own main, Qt6::Test found by the caller),
+# run on the offscreen platform; append to its ENVIRONMENT for more.
 set(TESSALY_CORPUS_DIR "${CMAKE_SOURCE_DIR}/../shared/corpus/doc" CACHE PATH "Folder of real Word documents for tests")
 
 function(tessaly_add_test name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "QTEST" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  if(T_QTEST)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Test)
+  else()
+    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  endif()
   target_compile_definitions(${name} PRIVATE
     TESSALY_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     TESSALY_CORPUS_DIR="${TESSALY_CORPUS_DIR}")
@@ -18,4 +25,10 @@ function(tessaly_add_test name)
   endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT})
+  if(T_QTEST)
+    # The browser of the preview pane as well: no GPU, and its sandbox off,
+    # which it refuses to start without as root.
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT
+      "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu")
+  endif()
 endfunction()

@@ -15,6 +15,18 @@ BOOL CRecoveryApp::OnIdle(long count) {
     return FALSE;
 }
 
+void CRecoveryApp::NoteFailure(app::StringId text, const QString& cause) {
+    m_nFailureText = text;
+    m_strFailureCause = cause;
+}
+
+void CRecoveryApp::ClearFailure() { NoteFailure(app::IDS_SEVERELY_CORRUPTED, QString()); }
+
+QString CRecoveryApp::FailureReport() const {
+    const QString text = app::LoadString(m_nFailureText);
+    return m_strFailureCause.isEmpty() ? text : QStringLiteral("%1 (%2)").arg(text, m_strFailureCause);
+}
+
 void CRecoveryApp::SetTextBuffers(std::vector<std::uint8_t> raw, std::vector<std::uint8_t> filtered) {
     m_pszRawText = std::move(raw);
     m_pszFilteredText = std::move(filtered);

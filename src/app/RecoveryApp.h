@@ -2,6 +2,7 @@
 // The application object: the user's output settings, the job of the
 // repair in progress, the text the engine publishes and the busy and stop
 // flags through which commands, tree, repair routines and drivers meet.
+#include "app/StringTable.h"
 #include "platform/wintypes.h"
 
 #include <QString>
@@ -54,9 +55,20 @@ public:
     BOOL m_bProcessing = FALSE;
     BOOL m_bStop = TRUE;
 
-    // TRUE while a process of the Word server runs.
+    // Why the repair in work failed, for the report of that file: the
+    // message text that fits it and the cause. RepairFile clears both;
+    // whatever fails notes them (the last note wins).
+    app::StringId m_nFailureText = app::IDS_SEVERELY_CORRUPTED;
+    QString m_strFailureCause;
+    void NoteFailure(app::StringId text, const QString& cause);
+    void ClearFailure();
+    // "<text> (<cause>)", or the text alone when no cause is known.
+    QString FailureReport() const;
+
+    // TRUE while an office this instance started runs (Word processes are
+    // this instance's own offices, app/WordProcesses.h).
     BOOL IsWordRunning() const;
-    // Ends every process of the Word server, at once and without saving.
+    // Ends this instance's offices, at once and without saving.
     void TerminateWord() const;
     // Deletes the files of the work folder; with m_bRemoveTempFolders also
     // the three nested work folders, innermost first.

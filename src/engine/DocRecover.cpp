@@ -7,15 +7,18 @@
 #include "platform/messagebox.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
-void ShowOpenError(const QString& cause = QString()) {
-    QString text = app::LoadString(app::IDS_FILE_OPEN_ERROR);
-    if (!cause.isEmpty())
-        text += QLatin1Char(' ') + cause;
-    platform::MessageBox(text, app::LoadString(app::IDS_CAPTION), platform::MbIcon::Exclamation);
+// The source cannot be repaired: the failure is kept with its cause for the
+// run's report and shown with the source's path.
+void ShowOpenError(CRecoveryApp& app, const QString& source, const QString& cause) {
+    app.NoteFailure(app::IDS_FILE_OPEN_ERROR, cause);
+    platform::MessageBox(QStringLiteral("%1 %2").arg(source, app.FailureReport()), app::LoadString(app::IDS_CAPTION),
+                         platform::MbIcon::Exclamation);
 }
 
 QString Gigabytes(std::uint64_t bytes) {
@@ -40,21 +43,23 @@ std::int32_t CDocRecover::OpenSource() {
     m_nSourceLength.reset();
     m_nDocStart = 0;
     if (!m_nSourceFile.OpenReadOnly(m_strSource)) {
-        ShowOpenError();
+        ShowOpenError(app, m_strSource, platform::CannotReadCause(m_strSource));
         return 0;
     }
     m_nSourceLength = m_nSourceFile.Length();
     if (m_nSourceLength && *m_nSourceLength > kMaxSourceBytes) {
         m_nSourceFile.Close();
-        ShowOpenError(QStringLiteral("The file is %1; the largest file that can be repaired is %2.")
+        ShowOpenError(app, m_strSource,
+                      QStringLiteral("the file is %1; the largest file that can be repaired is %2")
                           .arg(Gigabytes(*m_nSourceLength), Gigabytes(kMaxSourceBytes)));
         return 0;
     }
     // The source is read through a read-only view: only what the engine
     // looks at is read from the disk.
     if (!m_sourceView.Map(m_nSourceFile)) {
+        const QString cause = QStringLiteral("it cannot be mapped into memory: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
         m_nSourceFile.Close();
-        ShowOpenError();
+        ShowOpenError(app, m_strSource, cause);
         return 0;
     }
     LocateDocumentStart();
@@ -69,9 +74,13 @@ std::uint64_t CDocRecover::GetDestFreeSpace() const {
 
 std::int32_t CDocRecover::PrepareOutputCopy() {
     CRecoveryApp& app = TheApp();
-    if (!m_nSourceLength || *m_nSourceLength - m_nDocStart >= GetDestFreeSpace()) {
-        platform::MessageBox(app::LoadString(app::IDS_DESTINATION_FULL), app::LoadString(app::IDS_CAPTION),
-                             platform::MbIcon::Exclamation, platform::MbButtons::Ok, platform::MbOwner::MainWindow);
+    if (const std::uint64_t free = GetDestFreeSpace(); !m_nSourceLength || *m_nSourceLength - m_nDocStart >= free) {
+        app.NoteFailure(app::IDS_DESTINATION_FULL,
+                        m_nSourceLength
+                            ? QStringLiteral("%1 bytes are needed, %2 are free").arg(*m_nSourceLength - m_nDocStart).arg(free)
+                            : QStringLiteral("the length of the source cannot be told"));
+        platform::MessageBox(app.FailureReport(), app::LoadString(app::IDS_CAPTION), platform::MbIcon::Exclamation,
+                             platform::MbButtons::Ok, platform::MbOwner::MainWindow);
         app.m_bDestinationError = TRUE;
         return 0;
     }

@@ -6,8 +6,10 @@
 
 namespace {
 
-void ShowEngineMessage(app::StringId id) {
-    platform::MessageBox(app::LoadString(id), app::LoadString(app::IDS_CAPTION), platform::MbIcon::Exclamation);
+// A message about one file names it.
+void ShowEngineMessage(const QString& source, app::StringId id) {
+    platform::MessageBox(QStringLiteral("%1 %2").arg(source, app::LoadString(id)), app::LoadString(app::IDS_CAPTION),
+                         platform::MbIcon::Exclamation);
 }
 
 }  // namespace
@@ -59,11 +61,11 @@ std::int32_t CDocRecover::RunFullPass() {
             ReadPictureStream();
             ExtractPictures();
         } else {
-            ShowEngineMessage(app::IDS_IMAGE_CANNOT_REPAIR);
+            ShowEngineMessage(m_strSource, app::IDS_IMAGE_CANNOT_REPAIR);
         }
     }
     if (IsEncrypted() == 1) {
-        ShowEngineMessage(app::IDS_PASSWORD_PROTECTED);
+        ShowEngineMessage(m_strSource, app::IDS_PASSWORD_PROTECTED);
         return 0;
     }
     return m_nStatus;

@@ -1,5 +1,6 @@
 #include "platform/fileops.h"
 
+#include "platform/instance.h"
 #include "platform/paths.h"
 
 #include <fcntl.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -198,7 +200,7 @@ std::vector<FoundFile> FindFiles(const QString& pattern) {
             found.push_back({QString::fromLatin1(dot), true, false});
     for (fs::directory_iterator it(*host, fs::directory_options::skip_permission_denied, ec), end;
          !ec && it != end; it.increment(ec)) {
-        const QString name = QString::fromStdString(it->path().filename().string());
+        const QString name = ProgramName(it->path().filename().string());
         if (!MatchesWildcard(name, mask))
             continue;
         std::error_code typeEc;
@@ -221,5 +223,162 @@ ScopedFreeSpaceOverride::ScopedFreeSpaceOverride(std::function<std::optional<std
     : m_previous(std::exchange(g_freeSpaceOverride, std::move(query))) {}
 
 ScopedFreeSpaceOverride::~ScopedFreeSpaceOverride() { g_freeSpaceOverride = std::move(m_previous); }
+
+namespace {
+
+QString SystemCause(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+QString FromHostPath(const fs::path& p) { return QString::fromStdString(p.string()); }
+
+// A file of our own in `folder` that nothing else names: created exclusively.
+int CreateTemporarySibling(const fs::path& folder, fs::path* path) {
+    std::random_device rd;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *path = folder / (".tessaly-" + ThisInstanceTag().toStdString() + "-" + std::to_string(rd()) + ".part");
+        const int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Links `from` to the new name `to`; false with errno EEXIST when `to` exists.
+bool LinkWithoutReplacing(const fs::path& from, const fs::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return false;
+    // File systems without the exclusive rename: a hard link cannot replace.
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return true;
+    }
+    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP)
+        return false;
+    // Nor links (FAT): the name is claimed first, then the file goes over
+    // the empty claim.
+    const int claim = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (claim < 0)
+        return false;
+    ::close(claim);
+    if (::rename(from.c_str(), to.c_str()) == 0)
+        return true;
+    const int error = errno;
+    ::unlink(to.c_str());
+    errno = error;
+    return false;
+}
+
+}  // namespace
+
+QString MoveToFreeName(const QString& from, const QString& folder, const std::function<QString(int)>& nameFor,
+                       QString* cause) {
+    auto fail = [&](const QString& why) {
+        if (cause)
+            *cause = why;
+        return QString();
+    };
+    const auto src = ToHostPath(from);
+    const auto dir = ToHostPath(folder);
+    if (!src || !dir)
+        return fail(QStringLiteral("no such drive"));
+    const int in = ::open(src->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (in < 0)
+        return fail(QStringLiteral("the repaired file is missing: %1").arg(SystemCause(errno)));
+    fs::path temporary;
+    const int out = CreateTemporarySibling(*dir, &temporary);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        return fail(QStringLiteral("%1: %2").arg(FromHostPath(*dir), SystemCause(error)));
+    }
+    bool ok = true;
+    int error = 0;
+    std::vector<std::uint8_t> buffer(1 << 16);
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            error = errno;
+            break;
+        }
+        if (!WriteAll(out, std::span(buffer.data(), static_cast<size_t>(n)))) {
+            ok = false;
+            error = errno;
+            break;
+        }
+    }
+    // On the disk before it has a name: a power loss never leaves an empty
+    // or partial file under the final name.
+    if (ok && ::fsync(out) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (::close(out) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    ::close(in);
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return fail(QStringLiteral("%1: %2").arg(FromHostPath(*dir), SystemCause(error)));
+    }
+    constexpr int kNames = 10000;
+    for (int attempt = 0; attempt < kNames; ++attempt) {
+        const QString name = nameFor(attempt);
+        if (LinkWithoutReplacing(temporary, *dir / HostName(name))) {
+            ::unlink(src->c_str());
+            if (const int d = ::open(dir->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); d >= 0) {
+                ::fsync(d);
+                ::close(d);
+            }
+            return name;
+        }
+        if (errno != EEXIST) {
+            error = errno;
+            ::unlink(temporary.c_str());
+            return fail(QStringLiteral("%1: %2").arg(FromHostPath(*dir / HostName(name)), SystemCause(error)));
+        }
+    }
+    ::unlink(temporary.c_str());
+    return fail(QStringLiteral("%1: no free name among %2 tried").arg(FromHostPath(*dir)).arg(kNames));
+}
+
+QString CannotReadCause(const QString& path) {
+    const auto host = ToHostPath(path);
+    if (!host)
+        return QStringLiteral("no such drive");
+    struct stat st {};
+    if (::stat(host->c_str(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? QStringLiteral("no such file or folder") : SystemCause(errno);
+    if (!S_ISREG(st.st_mode))
+        return S_ISDIR(st.st_mode) ? QStringLiteral("a folder, not a file") : QStringLiteral("not a regular file");
+    const int fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return SystemCause(errno);
+    ::close(fd);
+    return {};
+}
+
+QString CannotWriteIntoCause(const QString& folder) {
+    const auto dir = ToHostPath(folder);
+    if (!dir)
+        return QStringLiteral("no such drive");
+    struct stat st {};
+    if (::stat(dir->c_str(), &st) != 0)
+        return QStringLiteral("%1: %2").arg(FromHostPath(*dir),
+                                            errno == ENOENT ? QStringLiteral("no such folder") : SystemCause(errno));
+    if (!S_ISDIR(st.st_mode))
+        return QStringLiteral("%1: not a folder").arg(FromHostPath(*dir));
+    fs::path probe;
+    const int fd = CreateTemporarySibling(*dir, &probe);
+    if (fd < 0)
+        return QStringLiteral("%1: %2").arg(FromHostPath(*dir), SystemCause(errno));
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return {};
+}
 
 }  // namespace platform

@@ -24,6 +24,24 @@ bool WriteExistingFileAt(const QString& path, std::uint64_t offset, std::span<co
 // Creates or truncates a file and writes all of `bytes` to it.
 bool WriteNewFile(const QString& path, std::span<const std::uint8_t> bytes);
 
+// Moves the finished file `from` into `folder` under the first of the names
+// nameFor(0), nameFor(1), ... that no entry of the folder has; nothing that
+// exists is ever replaced, also when another process takes a name at the
+// same moment. The file is written under a temporary name of its own in
+// that folder and flushed first, so its name only ever shows a complete
+// file. Returns the name it got, or "" with the cause in *cause (`from`
+// then stays).
+QString MoveToFreeName(const QString& from, const QString& folder, const std::function<QString(int)>& nameFor,
+                       QString* cause);
+
+// Why a file cannot be read as a document: "" when it opens for reading as
+// a regular file, else the cause ("no such file or folder", "not a regular
+// file", or the system's reason).
+QString CannotReadCause(const QString& path);
+// Why no new file can be made in `folder`: "" when one can (a file is
+// made and removed again to find out), else the cause.
+QString CannotWriteIntoCause(const QString& folder);
+
 bool DeleteFile(const QString& path);
 bool CreateDirectory(const QString& path);
 bool RemoveDirectory(const QString& path);  // empty folders only

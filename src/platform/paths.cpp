@@ -67,16 +67,18 @@ bool g_drivesRead = false;
 
 QString FromHost(const fs::path& p) { return QString::fromStdString(p.string()); }
 
+constexpr char16_t kBackslashStandIn = 0xF05C;
+
 // The entry of `dir` whose name equals `name` ignoring case; an exact match
 // is preferred, then the first in directory order.
 std::optional<fs::path> MatchInFolder(const fs::path& dir, const QString& name) {
-    const fs::path exact = dir / name.toStdString();
+    const fs::path exact = dir / HostName(name);
     std::error_code ec;
     if (fs::symlink_status(exact, ec).type() != fs::file_type::not_found && !ec)
         return exact;
     for (fs::directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec), end;
          !ec && it != end; it.increment(ec)) {
-        if (QString::compare(FromHost(it->path().filename()), name, Qt::CaseInsensitive) == 0)
+        if (QString::compare(ProgramName(it->path().filename().string()), name, Qt::CaseInsensitive) == 0)
             return it->path();
     }
     return std::nullopt;
@@ -137,7 +139,7 @@ std::optional<fs::path> ToHostPath(const QString& programPath) {
             }
             resolving = false;
         }
-        result /= part.toStdString();
+        result /= HostName(part);
     }
     return result;
 }
@@ -165,18 +167,34 @@ QString ToProgramPath(const fs::path& hostPath) {
     for (; it != p.end(); ++it) {
         if (it->empty())
             continue;
-        out += "\\" + FromHost(*it);
+        out += "\\" + ProgramName(it->string());
         any = true;
     }
     return any ? out : out + "\\";
 }
 
+QString ProgramName(const std::string& hostName) {
+    QString name = QString::fromStdString(hostName);
+    name.replace(QLatin1Char('\\'), QChar(kBackslashStandIn));
+    return name;
+}
+
+std::string HostName(const QString& programName) {
+    QString name = programName;
+    name.replace(QChar(kBackslashStandIn), QLatin1Char('\\'));
+    return name.toStdString();
+}
+
 bool IsHiddenName(const QString& name) { return name.startsWith('.'); }
 
-QString GetTempPath() {
+fs::path PrivateTempHostPath() {
     const char* tmp = std::getenv("TMPDIR");
-    fs::path base = (tmp && *tmp) ? fs::path(tmp) : fs::path("/tmp");
-    fs::path dir = base / ("tessaly-" + std::to_string(::getuid()));
+    const fs::path base = (tmp && *tmp) ? fs::path(tmp) : fs::path("/tmp");
+    return base / ("tessaly-" + std::to_string(::getuid()));
+}
+
+QString GetTempPath() {
+    const fs::path dir = PrivateTempHostPath();
     ::mkdir(dir.c_str(), 0700);
     struct stat st {};
     if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())

@@ -30,6 +30,13 @@ std::optional<std::filesystem::path> ToHostPath(const QString& programPath);
 // Host path -> program path, on the drive with the longest matching root.
 QString ToProgramPath(const std::filesystem::path& hostPath);
 
+// One file name between a host path and a program path. A backslash, which
+// separates the parts of a program path but is an ordinary character of a
+// Linux name, stands in a program path as U+F05C (where Cygwin keeps the
+// characters Windows names cannot hold), so "a\b.doc" stays one name.
+QString ProgramName(const std::string& hostName);
+std::string HostName(const QString& programName);
+
 // A name that starts with a dot is hidden.
 bool IsHiddenName(const QString& name);
 
@@ -38,6 +45,8 @@ bool IsHiddenName(const QString& name);
 // folder cannot be made private (it exists and belongs to someone else, or
 // is a link).
 QString GetTempPath();
+// The host path of that folder, whether it exists or not.
+std::filesystem::path PrivateTempHostPath();
 
 // Root folder of the Word server's office profiles (host path); its
 // processes carry it in their command line.

@@ -58,9 +58,9 @@ QString Unescape(const QString& s) {
     return out;
 }
 
-Store Load() {
+Store LoadFile(const fs::path& path) {
     Store store;
-    QFile file(QString::fromStdString(RegistryFilePath().string()));
+    QFile file(QString::fromStdString(path.string()));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return store;
     QTextStream in(&file);
@@ -133,11 +133,13 @@ bool StoreWritable() {
     const fs::path path = RegistryFilePath();
     std::error_code ec;
     if (fs::exists(path, ec))
-        return ::access(path.c_str(), W_OK) == 0 && ::access(path.parent_path().c_str(), W_OK) == 0;
+        return fs::is_regular_file(path, ec) && ::access(path.c_str(), W_OK) == 0 &&
+               ::access(path.parent_path().c_str(), W_OK) == 0;
+    // The folders still to be made go below the nearest existing folder.
     fs::path dir = path.parent_path();
     while (!dir.empty() && !fs::exists(dir, ec))
         dir = dir.parent_path();
-    return !dir.empty() && ::access(dir.c_str(), W_OK) == 0;
+    return !dir.empty() && fs::is_directory(dir, ec) && ::access(dir.c_str(), W_OK) == 0;
 }
 
 QString JoinPath(HKey root, const QString& subkey) {
@@ -149,7 +151,7 @@ QString JoinPath(HKey root, const QString& subkey) {
     return sub.isEmpty() ? RootName(root) : RootName(root) + "\\" + sub;
 }
 
-const Value* FindValue(const Store& store, const QString& keyPath, const QString& name) {
+const Value* StoreValue(const Store& store, const QString& keyPath, const QString& name) {
     auto it = store.find(Fold(keyPath));
     if (it == store.end())
         return nullptr;
@@ -159,7 +161,46 @@ const Value* FindValue(const Store& store, const QString& keyPath, const QString
     return nullptr;
 }
 
+// A key exists when it or a key below it is in the store.
+bool StoreHasKey(const Store& store, const QString& keyPath) {
+    const QString folded = Fold(keyPath);
+    if (store.count(folded) > 0)
+        return true;
+    const auto below = store.lower_bound(folded + "\\");
+    return below != store.end() && below->first.startsWith(folded + "\\");
+}
+
+// What a program sees: the per-user store over the system-wide one.
+struct Layers {
+    Store user;
+    Store system;
+
+    bool HasKey(const QString& keyPath) const { return StoreHasKey(user, keyPath) || StoreHasKey(system, keyPath); }
+    const Value* FindValue(const QString& keyPath, const QString& name) const {
+        if (const Value* v = StoreValue(user, keyPath, name))
+            return v;
+        return StoreValue(system, keyPath, name);
+    }
+};
+
+Store Load() { return LoadFile(RegistryFilePath()); }
+
+Layers LoadLayers() {
+    Layers layers{Load(), {}};
+    if (const auto system = SystemRegistryFilePath())
+        layers.system = LoadFile(*system);
+    return layers;
+}
+
 }  // namespace
+
+std::optional<fs::path> SystemRegistryFilePath() {
+    if (const char* env = std::getenv("TESSALY_SYSTEM_REGISTRY"); env && *env)
+        return fs::path(env);
+    if (const char* env = std::getenv("TESSALY_REGISTRY"); env && *env)
+        return std::nullopt;
+    return fs::path(TESSALY_SYSTEM_REGISTRY_FILE);
+}
 
 fs::path RegistryFilePath() {
     if (const char* env = std::getenv("TESSALY_REGISTRY"); env && *env)
@@ -182,13 +223,7 @@ QString RootName(HKey root) {
 long RegKey::Open(HKey root, const QString& subkey, RegAccess access) {
     Close();
     const QString path = JoinPath(root, subkey);
-    const Store store = Load();
-    // A key exists when it or a key below it is in the store.
-    const QString folded = Fold(path);
-    bool exists = store.count(folded) > 0;
-    for (auto it = store.lower_bound(folded + "\\"); !exists && it != store.end() && it->first.startsWith(folded + "\\"); ++it)
-        exists = true;
-    if (!exists)
+    if (!LoadLayers().HasKey(path))
         return kErrorFileNotFound;
     if (access == RegAccess::AllAccess && !StoreWritable())
         return kErrorAccessDenied;
@@ -203,10 +238,9 @@ long RegKey::Create(HKey root, const QString& subkey) {
     if (!StoreWritable())
         return kErrorAccessDenied;
     const QString path = JoinPath(root, subkey);
-    Store store = Load();
-    Key& k = store[Fold(path)];
-    if (k.path.isEmpty()) {
-        k.path = path;
+    if (!LoadLayers().HasKey(path)) {
+        Store store = Load();
+        store[Fold(path)].path = path;
         if (!Save(store))
             return kErrorAccessDenied;
     }
@@ -225,8 +259,8 @@ void RegKey::Close() {
 long RegKey::QueryValue(const QString& name, std::uint32_t* type, std::span<std::byte> data, std::uint32_t* size) const {
     if (!m_open)
         return kErrorInvalidData;
-    const Store store = Load();
-    const Value* v = FindValue(store, m_keyPath, name);
+    const Layers layers = LoadLayers();
+    const Value* v = layers.FindValue(m_keyPath, name);
     if (!v)
         return kErrorFileNotFound;
     std::vector<std::byte> bytes;
@@ -254,8 +288,8 @@ long RegKey::QueryValue(const QString& name, std::uint32_t* type, std::span<std:
 bool RegKey::QueryString(const QString& name, QString* value) const {
     if (!m_open)
         return false;
-    const Store store = Load();
-    const Value* v = FindValue(store, m_keyPath, name);
+    const Layers layers = LoadLayers();
+    const Value* v = layers.FindValue(m_keyPath, name);
     if (!v || v->type != REG_SZ)
         return false;
     *value = v->text;
@@ -265,8 +299,8 @@ bool RegKey::QueryString(const QString& name, QString* value) const {
 bool RegKey::QueryDword(const QString& name, std::uint32_t* value) const {
     if (!m_open)
         return false;
-    const Store store = Load();
-    const Value* v = FindValue(store, m_keyPath, name);
+    const Layers layers = LoadLayers();
+    const Value* v = layers.FindValue(m_keyPath, name);
     if (!v || v->type != REG_DWORD)
         return false;
     *value = v->dword;
@@ -298,15 +332,11 @@ long RegKey::SetDword(const QString& name, std::uint32_t value) {
 long RegKey::DeleteValue(const QString& name) {
     if (!m_open || !m_writable)
         return kErrorAccessDenied;
-    Store store = Load();
-    auto it = store.find(Fold(m_keyPath));
-    if (it == store.end())
-        return kErrorFileNotFound;
-    const auto before = it->second.values.size();
-    std::erase_if(it->second.values, [&](const Value& o) { return Fold(o.name) == Fold(name); });
-    if (before == it->second.values.size())
-        return kErrorFileNotFound;
-    return Save(store) ? kErrorSuccess : kErrorAccessDenied;
+    Layers layers = LoadLayers();
+    if (!StoreValue(layers.user, m_keyPath, name))
+        return StoreValue(layers.system, m_keyPath, name) ? kErrorAccessDenied : kErrorFileNotFound;
+    std::erase_if(layers.user[Fold(m_keyPath)].values, [&](const Value& o) { return Fold(o.name) == Fold(name); });
+    return Save(layers.user) ? kErrorSuccess : kErrorAccessDenied;
 }
 
 }  // namespace platform

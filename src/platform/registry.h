@@ -7,12 +7,26 @@
 //   EditFlags=REG_DWORD:0x00010000
 //
 // "@" is the key's default value. Key and value names compare ignoring
-// case. The file is $TESSALY_REGISTRY, else $XDG_CONFIG_HOME/tessaly/registry.ini
-// (~/.config when XDG_CONFIG_HOME is unset).
+// case.
+//
+// Two files make up the store, as HKEY_CLASSES_ROOT merges the machine's and
+// the user's classes on Windows:
+//   - the per-user store, $TESSALY_REGISTRY, else
+//     $XDG_CONFIG_HOME/tessaly/registry.ini (~/.config when unset): every
+//     write goes here, HKEY_LOCAL_MACHINE and HKEY_CLASSES_ROOT included;
+//   - the system-wide store written by the install step
+//     (<sysconfdir>/tessaly/registry.ini: /usr/local/etc for a default
+//     `cmake --install`, /etc for the package), read by every user's
+//     programs and never written by them. $TESSALY_SYSTEM_REGISTRY names
+//     another file; a set $TESSALY_REGISTRY alone leaves it out, so a test's
+//     store is all the test sees.
+// A key exists when either file has it; a value of the per-user store hides
+// the system-wide value of the same name.
 #include <QString>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 
 namespace platform {
@@ -30,15 +44,21 @@ constexpr long kErrorMoreData = 234;
 constexpr std::uint32_t REG_SZ = 1;
 constexpr std::uint32_t REG_DWORD = 4;
 
+// The per-user store, where every write goes.
 std::filesystem::path RegistryFilePath();
+// The system-wide store, or nullopt when none is read (see above).
+std::optional<std::filesystem::path> SystemRegistryFilePath();
 QString RootName(HKey root);
 
 class RegKey {
 public:
     RegKey() = default;
-    // Opens an existing key. AllAccess also needs the store to be writable.
+    // Opens an existing key. AllAccess also needs the per-user store to be
+    // writable (a key only the system-wide store holds opens too: its new
+    // values go into the per-user store).
     long Open(HKey root, const QString& subkey, RegAccess access);
-    // Opens the key, creating it (and writing the store) when missing.
+    // Opens the key, creating it in the per-user store when neither store
+    // has it.
     long Create(HKey root, const QString& subkey);
     void Close();
     bool IsOpen() const { return m_open; }
@@ -53,6 +73,9 @@ public:
 
     long SetString(const QString& name, const QString& value);
     long SetDword(const QString& name, std::uint32_t value);
+    // Removes the per-user value (a system-wide value of that name shows
+    // again); a value only the system-wide store holds cannot be removed
+    // from a user's program: kErrorAccessDenied, nothing changed.
     long DeleteValue(const QString& name);
 
 private:

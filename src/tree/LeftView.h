@@ -11,11 +11,15 @@
 #include "tree/FrameServices.h"
 #include "tree/TreeControl.h"
 
+#include <QHash>
 #include <QString>
 #include <cstdint>
 #include <functional>
 #include <list>
 #include <optional>
+#include <set>
+#include <unordered_map>
+#include <utility>
 
 // Where a mouse click met an item; the GUI translates its hit test to this.
 enum class HitPart { Nowhere, StateImage, Icon, Label, Button, RightOfLabel };
@@ -36,6 +40,8 @@ struct RunOutcome {
     bool stopped = false;
     bool cancelled = false;  // the Word-running prompt was answered with Cancel
     QString summary;
+    QHash<QString, QString> writtenTo;  // repaired source -> the output written for it
+    QHash<QString, QString> reasons;    // unrepaired source -> why (message text and cause)
 };
 
 class CLeftView {
@@ -62,7 +68,11 @@ public:
     void NormalizeTicks();
     BOOL PumpMessages() { return m_frame.PumpMessages(); }
 
-    // Filling the tree.
+    // Filling the tree. Paths are given as they are on disk: the tree shows
+    // them in upper case, but keeps each listed file's own path, so that
+    // report.doc and Report.doc in one folder stay two files. A caller that
+    // passes the upper-case form (as the Add File command builds it) finds
+    // the listed folder whose text is that form.
     void ScanFolder(const QString& path);
     BOOL AddFileToListedFolder(const QString& folder, const QString& name);
     BOOL RemoveListedFolder(QString folder);
@@ -96,9 +106,13 @@ public:
     // Repairs every ticked file into its final output.
     RunOutcome RunTickedFiles();
 
-    // Every file item in tree order with its full path (for front ends).
+    // Every file item in tree order with its full path (for front ends):
+    // the file's own path as listed, not the upper-case text shown.
     std::vector<HTREEITEM> FileItems() const;
     QString FullPath(HTREEITEM fileItem) const;
+    // The folder or file a listed item stands for: its own path when this
+    // view listed it, else the item's text (full path for a folder item).
+    QString ItemPath(HTREEITEM item) const;
 
     // Replaces the drivers (tests): called with the version instead of the
     // engine's driver.
@@ -111,6 +125,38 @@ public:
     std::int32_t m_bFolderFound = 0;
 
 private:
+    // The path a listed item was made for, with the text it was given, so
+    // that a handle the tree control reuses for another item is not taken
+    // for the old one.
+    struct ListedPath {
+        QString text;
+        QString path;
+    };
+    HTREEITEM InsertListed(const QString& path, const QString& text, HTREEITEM parent, int image, int selectedImage);
+    // The path the item was listed for; null when this view did not list it.
+    const QString* OwnPath(HTREEITEM item) const;
+    // The item stands for `path`: its own path is `path`, or, for a caller
+    // that passes the upper-case form, its text is `text`.
+    bool ItemIs(HTREEITEM item, const QString& path, const QString& text) const;
+    HTREEITEM FindListedFolder(const QString& folder) const;
+    void ForgetListed(HTREEITEM item);
+    // A scan walks each real folder once (device and inode): a link back to
+    // a folder already walked is passed over, so a loop of links ends.
+    bool FirstVisit(const QString& folder);
+
+    // The output of a save in work: written in the work folder, it gets
+    // its final name only when complete.
+    struct PlannedOutput {
+        QString folder;  // the output folder, as on disk
+        QString name;    // the source's name as listed
+        bool chosenFolder = false;
+        std::int32_t number = 0;
+    };
+    // Gives the finished output its final name; 0 when that fails (noted).
+    std::int32_t PublishOutput(const PlannedOutput& plan);
+    // Removes what a save left in the work folder (the copy and its text).
+    static void DiscardWorkFiles(const QString& work);
+
     std::int32_t RunDriver(automation::WordVersion version);
     // The Word-running prompt while m_bCheckWordRunning is set; false on Cancel.
     bool PassWordRunningCheck();
@@ -120,4 +166,8 @@ private:
     ITreeControl& m_tree;
     IFrameServices& m_frame;
     std::list<PreviewRecord> m_previews;
+    std::unordered_map<HTREEITEM, ListedPath> m_listed;
+    std::set<std::pair<std::uint64_t, std::uint64_t>> m_walkedFolders;
+    int m_scanDepth = 0;
+    std::uint32_t m_workCopySequence = 0;
 };

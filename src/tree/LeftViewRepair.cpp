@@ -8,6 +8,8 @@
 #include "platform/fileops.h"
 #include "platform/messagebox.h"
 #include "platform/registry.h"
+#include "engine/word/WordConversation.h"
+#include "tree/OutputNames.h"
 #include "tree/RecoveryDrivers.h"
 
 #include <array>
@@ -24,6 +26,16 @@ bool CanOpenForReading(const QString& path) {
 }
 
 QString Caption() { return app::LoadString(app::IDS_CAPTION); }
+
+// The output cannot go where it should: said once, with the reason; the
+// callers then add no message of their own.
+void ReportDestinationError(const QString& cause) {
+    CRecoveryApp& app = TheApp();
+    app.NoteFailure(app::IDS_DESTINATION_FULL, cause);
+    platform::MessageBox(app.FailureReport(), Caption(), platform::MbIcon::Exclamation, platform::MbButtons::Ok,
+                         platform::MbOwner::MainWindow);
+    app.m_bDestinationError = TRUE;
+}
 
 // "~$temp_<n>_<n>.DOC", each number the product of two draws of the runtime's
 // generator seeded with the time in seconds. Two previews within one second
@@ -81,17 +93,20 @@ std::int32_t CLeftView::RecoverWord2003() { return RunDriver(WordVersion::Word20
 
 std::int32_t CLeftView::RepairFile(HTREEITEM item) {
     CRecoveryApp& app = TheApp();
-    const QString folder = m_tree.GetItemText(m_tree.GetParentItem(item));
+    const HTREEITEM parent = m_tree.GetParentItem(item);
+    const QString folder = m_tree.GetItemText(parent);
     const QString name = m_tree.GetItemText(item);
     app.m_strItemFolder = folder;
     app.m_strItemName = name;
-    const QString source = folder + QLatin1Char('\\') + name;
+    app.ClearFailure();
+    // The file's own path: the upper-case texts only show it.
+    const QString source = FullPath(item);
     m_frame.SetPathText(QString());
     m_frame.SetPathText(source);
 
-    if (!CanOpenForReading(source)) {
-        platform::MessageBox(QStringLiteral("%1 %2").arg(source, app::LoadString(app::IDS_FILE_NOT_EXIST)), Caption(),
-                             platform::MbIcon::Warning);
+    if (const QString cause = platform::CannotReadCause(source); !cause.isEmpty()) {
+        app.NoteFailure(app::IDS_FILE_NOT_EXIST, cause);
+        platform::MessageBox(QStringLiteral("%1 %2").arg(source, app.FailureReport()), Caption(), platform::MbIcon::Warning);
         if (app.IsWordRunning())
             app.TerminateWord();
         return 0;
@@ -99,6 +114,7 @@ std::int32_t CLeftView::RepairFile(HTREEITEM item) {
     if (app.IsWordRunning())
         app.TerminateWord();
 
+    std::optional<PlannedOutput> planned;
     if (app.m_bToOriginalFolder && !app.m_bProcessing) {
         const QString temp = TempFileName([&](const QString& name) {
             const QString path = app.m_strTempFolder + QLatin1Char('\\') + name;
@@ -110,21 +126,47 @@ std::int32_t CLeftView::RepairFile(HTREEITEM item) {
         app.m_strWordOutputPath = app.m_strTempFolder + QLatin1Char('\\') + temp;
         app.m_strOutputFolder = source;
         app.m_strTempFileName = temp;
-    } else if (app.m_bToNewFolder && app.m_bProcessing) {
-        const QString n = QString::number(app.m_nRecoveredIndex);
-        app.m_strWordOutputPath = app.m_strDestination + QStringLiteral("\\Recovered_%1_").arg(n) + name;
-        app.m_strOutputFolder = app.m_strDestination;
-        app.m_nRecoveredIndex = app.m_nRecoveredIndex + 1;
     } else {
-        app.m_strWordOutputPath = folder + QStringLiteral("\\Recovered_") + name;
-        app.m_strOutputFolder = folder;
+        // A save: the engine and Word write in the work folder; the output
+        // gets its name in the output folder only when it is complete, and
+        // never a name a file already has.
+        PlannedOutput plan;
+        plan.name = name;
+        plan.chosenFolder = app.m_bToNewFolder && app.m_bProcessing;
+        plan.folder = plan.chosenFolder ? app.m_strDestination : ItemPath(parent);
+        if (plan.chosenFolder) {
+            plan.number = outputnames::FreeRunningNumber(plan.folder, app.m_nRecoveredIndex);
+            app.m_nRecoveredIndex = plan.number + 1;
+        }
+        app.m_strOutputFolder = plan.folder;
+        if (app.m_strTempFolder.isEmpty()) {
+            app.m_strSourcePath = source;
+            app.NoteFailure(app::IDS_SEVERELY_CORRUPTED, QStringLiteral("there is no work folder to repair it in"));
+            return 0;
+        }
+        QString work;
+        do
+            work = app.m_strTempFolder + QStringLiteral("\\~$save_%1.DOC").arg(++m_workCopySequence);
+        while (platform::FileExists(work));
+        app.m_strWordOutputPath = work;
+        app.m_strTextOutputPath.clear();
+        planned = plan;
+        // Before Word is started: an output folder that cannot take the file
+        // is reported at once, with the reason.
+        if (const QString cause = platform::CannotWriteIntoCause(plan.folder); !cause.isEmpty()) {
+            app.m_strSourcePath = source;
+            ReportDestinationError(cause);
+            return 0;
+        }
     }
     app.m_strSourcePath = source;
 
     const std::optional<WordVersion> version = ReadWordVersion();
     if (!version) {
-        platform::MessageBox(app::LoadString(app::IDS_WORD_LOAD_ERROR), Caption(), platform::MbIcon::Error,
-                             platform::MbButtons::Ok, platform::MbOwner::None, platform::MbTopmost::Yes);
+        app.NoteFailure(app::IDS_WORD_LOAD_ERROR,
+                        QStringLiteral("HKEY_CLASSES_ROOT\\Word.Application\\CurVer names no Word version"));
+        platform::MessageBox(app.FailureReport(), Caption(), platform::MbIcon::Error, platform::MbButtons::Ok,
+                             platform::MbOwner::None, platform::MbTopmost::Yes);
         return 0;
     }
     app.m_strWordVersion = automation::WordVersionName(*version);
@@ -135,9 +177,56 @@ std::int32_t CLeftView::RepairFile(HTREEITEM item) {
     case WordVersion::Word2002: result = RecoverWord2002(); break;
     case WordVersion::Word2003: result = RecoverWord2003(); break;
     }
+    if (planned) {
+        const QString work = app.m_strWordOutputPath;
+        if (result)
+            result = PublishOutput(*planned);
+        DiscardWorkFiles(work);
+    }
     if (result && !app.m_bProcessing)
         AddPreviewRecord();
     return result;
+}
+
+std::int32_t CLeftView::PublishOutput(const PlannedOutput& plan) {
+    CRecoveryApp& app = TheApp();
+    using outputnames::Format;
+    const Format format = app.m_bSaveAsText ? Format::Text : Format::Word;
+    const QString work = format == Format::Text ? wordconv::TextOutputPathsFor(app.m_strWordOutputPath).text
+                                                : app.m_strWordOutputPath;
+    std::int32_t number = plan.number;
+    const auto nameFor = [&](int attempt) {
+        if (!plan.chosenFolder)
+            return outputnames::NextToSource(plan.name, format, attempt);
+        if (attempt > 0) {
+            // Taken meanwhile (another run into the same folder): the next free number.
+            number = outputnames::FreeRunningNumber(plan.folder, number + 1);
+            app.m_nRecoveredIndex = std::max(app.m_nRecoveredIndex, number + 1);
+        }
+        return outputnames::InChosenFolder(plan.name, number, format);
+    };
+    QString cause;
+    const QString placed = platform::MoveToFreeName(work, plan.folder, nameFor, &cause);
+    if (placed.isEmpty()) {
+        ReportDestinationError(cause);
+        return 0;
+    }
+    // What was written, for the reports and the front ends.
+    const QString written = plan.folder + QLatin1Char('\\') + placed;
+    if (format == Format::Text) {
+        app.m_strTextOutputPath = written;
+        app.m_strWordOutputPath = plan.folder + QLatin1Char('\\') + outputnames::WordTwinOfText(placed);
+    } else {
+        app.m_strWordOutputPath = written;
+        app.m_strTextOutputPath.clear();
+    }
+    return 1;
+}
+
+void CLeftView::DiscardWorkFiles(const QString& work) {
+    for (const QString& path : {work, wordconv::TextOutputPathsFor(work).word, wordconv::TextOutputPathsFor(work).text})
+        if (platform::FileExists(path))
+            platform::DeleteFile(path);
 }
 
 void CLeftView::AddPreviewRecord() {

@@ -3,6 +3,7 @@
 #include "tree/LeftView.h"
 
 #include "app/StringTable.h"
+#include "app/WordProcesses.h"
 #include "platform/fileio.h"
 #include "platform/fileops.h"
 #include "platform/messagebox.h"
@@ -17,10 +18,9 @@ void Warn(const QString& text) { platform::MessageBox(text, Caption(), platform:
 
 QString Joined(const QString& path, app::StringId id) { return QStringLiteral("%1 %2").arg(path, app::LoadString(id)); }
 
-bool CanOpenForReading(const QString& path) {
-    platform::LowLevelFile file;
-    return file.OpenReadOnly(path);
-}
+// "<source> <message> (<cause>)": the specified message of the failure
+// that ended the repair, and why.
+QString FailureOf(const QString& source) { return QStringLiteral("%1 %2").arg(source, TheApp().FailureReport()); }
 
 void ShortPause() { QThread::msleep(100); }
 
@@ -28,6 +28,9 @@ void ShortPause() { QThread::msleep(100); }
 
 bool CLeftView::PassWordRunningCheck() {
     CRecoveryApp& app = TheApp();
+    // Offices left by runs that ended (killed, crashed) go first; they are
+    // no one's Word any more.
+    ReclaimOrphanedWordProcesses();
     if (!app.m_bCheckWordRunning)
         return true;
     while (app.IsWordRunning()) {
@@ -69,8 +72,8 @@ void CLeftView::OnDblclk() {
         app.m_bRunning = FALSE;
         return;
     }
-    if (!CanOpenForReading(source)) {
-        Warn(Joined(source, app::IDS_FILE_NOT_EXIST));
+    if (const QString cause = platform::CannotReadCause(source); !cause.isEmpty()) {
+        Warn(QStringLiteral("%1 (%2)").arg(Joined(source, app::IDS_FILE_NOT_EXIST), cause));
         app.m_bRunning = FALSE;
         return;
     }
@@ -132,7 +135,7 @@ void CLeftView::OnDblclk() {
             m_frame.SetPathText(QString());
             app.m_strPreviewedPath.clear();
             ShowStartPage();
-            Warn(Joined(app.m_strSourcePath, app::IDS_SEVERELY_CORRUPTED));
+            Warn(FailureOf(app.m_strSourcePath));
             app.m_bRunning = FALSE;
             return;
         }
@@ -191,9 +194,11 @@ void CLeftView::SaveContextItem() {
     app.m_bProcessing = TRUE;
     const std::int32_t result = RepairFile(item);
     if (result) {
-        DeleteOwnerFiles(app.m_bToNewFolder ? app.m_strOutputFolder : m_tree.GetItemText(m_tree.GetParentItem(item)));
+        DeleteOwnerFiles(app.m_strOutputFolder);
         NormalizeTicks();
-        Warn(Joined(app.m_strSourcePath, app::IDS_RECOVERED_OK));
+        // With the name the copy got: it may not be the plain one.
+        Warn(QStringLiteral("%1 (%2)").arg(Joined(app.m_strSourcePath, app::IDS_RECOVERED_OK),
+                                           app.m_bSaveAsText ? app.m_strTextOutputPath : app.m_strWordOutputPath));
     } else if (app.m_bDestinationError) {
         if (app.IsWordRunning())
             app.TerminateWord();
@@ -208,7 +213,7 @@ void CLeftView::SaveContextItem() {
         m_frame.m_pProgressBar->Clear();
         return;
     } else {
-        Warn(Joined(app.m_strSourcePath, app::IDS_SEVERELY_CORRUPTED));
+        Warn(FailureOf(app.m_strSourcePath));
     }
     if (app.IsWordRunning())
         app.TerminateWord();
@@ -269,10 +274,12 @@ RunOutcome CLeftView::RunTickedFiles() {
         app.m_bDestinationError = FALSE;
         const std::int32_t result = RepairFile(item);
         if (result) {
-            DeleteOwnerFiles(app.m_bToNewFolder ? app.m_strOutputFolder : m_tree.GetItemText(m_tree.GetParentItem(item)));
+            DeleteOwnerFiles(app.m_strOutputFolder);
             outcome.repaired << source;
+            outcome.writtenTo.insert(source, app.m_bSaveAsText ? app.m_strTextOutputPath : app.m_strWordOutputPath);
         } else {
             outcome.unrepaired << source;
+            outcome.reasons.insert(source, app.FailureReport());
         }
         if (app.IsWordRunning())
             app.TerminateWord();
@@ -290,8 +297,10 @@ RunOutcome CLeftView::RunTickedFiles() {
     if (outcome.stopped) {
         Warn(app::LoadString(app::IDS_PROCESS_ABORTED));
         // Files not reached count as unrepaired, so the two lists hold every ticked file.
-        for (size_t i = static_cast<size_t>(outcome.repaired.size() + outcome.unrepaired.size()); i < ticked.size(); ++i)
+        for (size_t i = static_cast<size_t>(outcome.repaired.size() + outcome.unrepaired.size()); i < ticked.size(); ++i) {
             outcome.unrepaired << FullPath(ticked[i]);
+            outcome.reasons.insert(FullPath(ticked[i]), app::LoadString(app::IDS_PROCESS_ABORTED));
+        }
     }
     outcome.summary = QStringLiteral("%1 %2%3%4")
                           .arg(outcome.repaired.size())

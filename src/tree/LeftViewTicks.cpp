@@ -9,6 +9,7 @@ CLeftView::CLeftView(ITreeControl& tree, IFrameServices& frame) : m_tree(tree), 
 
 void CLeftView::OnInitialUpdate() {
     m_tree.DeleteAllItems();
+    m_listed.clear();
     m_hRoot = m_tree.InsertItem(QStringLiteral("WORD FILES"), nullptr, 0, 0);
     m_tree.SetTickState(m_hRoot, TICK_UNTICKED);
     m_hCurrentFolder = m_hRoot;
@@ -127,5 +128,7 @@ std::vector<HTREEITEM> CLeftView::FileItems() const {
 }
 
 QString CLeftView::FullPath(HTREEITEM fileItem) const {
-    return m_tree.GetItemText(m_tree.GetParentItem(fileItem)) + QLatin1Char('\\') + m_tree.GetItemText(fileItem);
+    if (const QString* own = OwnPath(fileItem))
+        return *own;
+    return ItemPath(m_tree.GetParentItem(fileItem)) + QLatin1Char('\\') + m_tree.GetItemText(fileItem);
 }

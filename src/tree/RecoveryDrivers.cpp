@@ -2,10 +2,25 @@
 
 #include "app/RecoveryApp.h"
 #include "engine/DocRecover.h"
+#include "engine/text/TextJudge.h"
+#include "platform/codepage.h"
 
 #include <memory>
 
 using automation::WordVersion;
+
+namespace {
+
+// Recovered characters that are not text: nothing is written, and the text
+// is not offered either (a preview would show it as the document's).
+std::int32_t Refuse(const QString& cause) {
+    CRecoveryApp& app = TheApp();
+    app.NoteFailure(app::IDS_SEVERELY_CORRUPTED, cause);
+    app.SetTextBuffers({}, {});
+    return 0;
+}
+
+}  // namespace
 
 RecoverySteps RecoveryStepsFor(WordVersion version) {
     using Routine = std::int32_t (CDocRecover::*)();
@@ -31,14 +46,49 @@ std::int32_t RunRecoveryDriver(const IFrameServices& frame, const RecoverySteps&
         engine->ValidateFib();
         return engine->ExtractText();
     }
+    CRecoveryApp& app = TheApp();
+    // Random bytes and the like are refused before the office spends its time
+    // opening them (Word could not open them as a document anyway).
+    if (const QString cause = NotADocumentCause(*engine); !cause.isEmpty())
+        return Refuse(cause);
     if (steps.resave(*engine))
         return 1;
     if (TheApp().m_bDestinationError)
         return 0;
     std::int32_t result = steps.fullPass(*engine);
-    if (result)
-        result = steps.rebuild(*engine);
-    return result;
+    if (!result) {
+        if (engine->IsEncrypted()) {
+            app.NoteFailure(app::IDS_PASSWORD_PROTECTED, QString());
+        } else {
+            // What Word said when it tried, if anything, stays in the report.
+            QString cause = QStringLiteral("no text could be found in it");
+            if (!app.m_strFailureCause.isEmpty())
+                cause += QStringLiteral("; ") + app.m_strFailureCause;
+            app.NoteFailure(app::IDS_SEVERELY_CORRUPTED, cause);
+        }
+        return 0;
+    }
+    // Before Word spends its time typing it: recovered characters that are
+    // not text are no repair.
+    if (const QString garbage = NotTextCause(*engine); !garbage.isEmpty())
+        return Refuse(garbage);
+    return steps.rebuild(*engine);
+}
+
+QString NotADocumentCause(CDocRecover& engine) {
+    engine.ReadFib(512);
+    if (engine.ValidateFib() || engine.ScanForFib())
+        return {};
+    if (!engine.ExtractText() || engine.m_textSource != doctext::TextSource::Carved)
+        return {};
+    return NotTextCause(engine);
+}
+
+QString NotTextCause(const CDocRecover& engine) {
+    if (!engine.m_pszText)
+        return {};
+    const doctext::TextVerdict verdict = doctext::JudgeText(platform::AnsiToUtf16(*engine.m_pszText));
+    return verdict.isText ? QString() : verdict.reason;
 }
 
 std::int32_t CRecoveryDrivers::Recover(WordVersion version) const {

@@ -6,6 +6,7 @@
 #include "automation/WordBinding.h"
 #include "tree/FrameServices.h"
 
+#include <QString>
 #include <cstdint>
 #include <functional>
 
@@ -22,8 +23,19 @@ struct RecoverySteps {
 RecoverySteps RecoveryStepsFor(automation::WordVersion version);
 
 // One driver run: non-zero on success. The engine object lives exactly for
-// the call.
+// the call. A file that is no document is refused before Word opens it;
+// when the full pass has found text that is not text (random bytes, a code
+// page that lost every character), the rebuild is not started. Either way
+// the failure is noted with its cause.
 std::int32_t RunRecoveryDriver(const IFrameServices& frame, const RecoverySteps& steps);
+
+// Why the engine's text is not text; "" when it is (engine/text/TextJudge.h).
+QString NotTextCause(const CDocRecover& engine);
+// Why the file is no document at all: no usable FIB at its place or
+// anywhere else, and the characters carved from it are not text; "" when
+// it may be one. Word could not open such a file as a document, so this
+// is asked before Word is started.
+QString NotADocumentCause(CDocRecover& engine);
 
 // The drivers as the tree view calls them.
 class CRecoveryDrivers {

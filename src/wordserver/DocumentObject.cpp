@@ -1,5 +1,6 @@
 // Document, Window, Pane and View: protection, saving, closing, and moving the
 // insertion point into the page header or footer.
+#include "wordserver/DocumentLoad.h"
 #include "wordserver/ServerPaths.h"
 #include "wordserver/WordObjects.h"
 
@@ -41,13 +42,6 @@ constexpr std::int32_t kSeekFooter = 10;
 uno::Reference<beans::XPropertySet> Settings(DocumentState& d) {
     return uno::Reference<beans::XPropertySet>(CreateDocumentInstance(d, "com.sun.star.document.Settings"),
                                                uno::UNO_QUERY_THROW);
-}
-
-beans::PropertyValue Prop(const char* name, const uno::Any& value) {
-    beans::PropertyValue p;
-    p.Name = OUString::createFromAscii(name);
-    p.Value = value;
-    return p;
 }
 
 // Fit to contents is a command of the office's view, not of its document

@@ -1,10 +1,12 @@
 #include "wordserver/OfficeProcess.h"
 
+#include "app/WordProcesses.h"
 #include "platform/paths.h"
 #include "platform/processes.h"
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QUrl>
 
 #include <atomic>
 #include <cerrno>
@@ -13,8 +15,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
-#include <random>
-#include <spawn.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <stdexcept>
 #include <string>
 #include <sys/wait.h>
@@ -28,8 +31,6 @@ namespace fs = std::filesystem;
 
 namespace wordserver {
 namespace {
-
-std::atomic<unsigned> g_sequence{0};
 
 // The version the office compares with the profile's last version; when they
 // match it skips its first-start work.
@@ -66,24 +67,100 @@ void SeedProfile(const fs::path& profile) {
         throw std::runtime_error("cannot write the office profile in " + profile.string());
 }
 
-// "<owner pid>-<sequence>-<random>": the owner is the Tessaly process that
-// started the office, so orphans can be told from a live instance's offices.
-std::string NewInstanceName() {
-    std::random_device rd;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%d-%u-%08x", static_cast<int>(::getpid()), g_sequence.fetch_add(1), rd());
-    return buf;
+// The reading end of a pipe whose writing end only this process holds, for
+// as long as it lives: when it ends, however it ends, the kernel closes the
+// writing end and every reader sees the end of the pipe. Both ends are
+// closed on exec, so no program this process starts holds them.
+int LifePipeReadEnd() {
+    static const int readEnd = [] {
+        int fds[2] = {-1, -1};
+        if (::pipe2(fds, O_CLOEXEC) != 0)
+            return -1;
+        return fds[0];  // the writing end stays open, unused, until the process ends
+    }();
+    return readEnd;
 }
 
-pid_t OwnerOf(const QString& instanceName) {
-    bool ok = false;
-    const pid_t owner = instanceName.section('-', 0, 0).toInt(&ok);
-    return ok ? owner : -1;
+// The office runs with a character set that holds every file name: under a
+// locale without UTF-8 (LANG=C) it would turn the names in file URLs into
+// another encoding, or refuse them.
+bool LocaleIsUtf8() {
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) {
+            const QString v = QString::fromLatin1(value).toLower();
+            return v.contains(QLatin1String("utf-8")) || v.contains(QLatin1String("utf8"));
+        }
+    }
+    return false;
 }
 
-bool ProcessExists(pid_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM); }
+std::vector<std::string> OfficeEnvironment() {
+    std::vector<std::string> env;
+    const bool utf8 = LocaleIsUtf8();
+    for (char** e = environ; *e; ++e) {
+        if (!utf8 && std::strncmp(*e, "LC_ALL=", 7) == 0)
+            continue;
+        env.emplace_back(*e);
+    }
+    if (!utf8)
+        env.emplace_back("LC_ALL=C.UTF-8");
+    return env;
+}
+
+// In the office's process, between fork and exec: only calls that are safe
+// there. A keeper process is forked first; it waits on the life pipe and
+// kills the office's process group when the owner has ended, or ends when
+// the office has.
+// An execve that fails writes its errno into `execError`, which the exec
+// closes when it succeeds.
+[[noreturn]] void RunOffice(const char* program, char* const argv[], char* const envp[], int lifeRead, int execError) {
+    ::setpgid(0, 0);
+    sigset_t none;
+    sigemptyset(&none);
+    for (int sig = 1; sig < NSIG; ++sig)
+        ::signal(sig, SIG_DFL);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    const pid_t office = ::getpid();
+    if (lifeRead >= 0 && ::_Fork() == 0) {
+        ::prctl(PR_SET_NAME, "tessaly-keeper", 0, 0, 0);
+        if (lifeRead != 3)
+            ::dup2(lifeRead, 3);
+        ::syscall(SYS_close_range, 0u, 2u, 0u);
+        ::syscall(SYS_close_range, 4u, ~0u, 0u);
+        for (;;) {
+            pollfd pfd{3, POLLIN, 0};
+            // Nothing is ever written: the pipe is readable only at its end.
+            if (::poll(&pfd, 1, 1000) > 0 || ::getppid() != office)
+                break;
+        }
+        ::kill(-office, SIGKILL);
+        ::_exit(0);
+    }
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null >= 0) {
+        ::dup2(null, 0);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+    }
+    ::execve(program, argv, envp);
+    const int error = errno;
+    [[maybe_unused]] const ssize_t n = ::write(execError, &error, sizeof error);
+    ::_exit(127);
+}
 
 }  // namespace
+
+fs::path ProfileRoot(OfficeRole role) {
+    const fs::path word = platform::ServerProfileRoot();
+    return role == OfficeRole::Word ? word : word.parent_path() / "render-profiles";
+}
+
+QString ProfileMarker(OfficeRole role) {
+    if (role == OfficeRole::Word)
+        return platform::WordServerProcessMarker();
+    return QUrl::fromLocalFile(QString::fromStdString(ProfileRoot(role).string())).toString(QUrl::FullyEncoded) + "/";
+}
 
 fs::path OfficeProgramDir() {
     if (const char* dir = std::getenv("TESSALY_OFFICE_PROGRAM"); dir && *dir)
@@ -97,10 +174,19 @@ OfficeProcess::~OfficeProcess() {
 }
 
 void OfficeProcess::Start() {
-    const std::string name = NewInstanceName();
-    m_profile = platform::ServerProfileRoot() / name;
-    m_pipeName = QStringLiteral("tessaly-office-%1").arg(QString::fromStdString(name));
-    SeedProfile(m_profile);
+    const QString name = NewOfficeProfileName();
+    m_profile = ProfileRoot(m_role) / name.toStdString();
+    m_pipeName = QStringLiteral("tessaly-office-%1").arg(name);
+    try {
+        SeedProfile(m_profile);
+    } catch (const std::exception& e) {
+        // A profile that cannot be written makes the office hang at its
+        // start; there is nothing to start it on.
+        std::error_code ec;
+        fs::remove_all(m_profile, ec);
+        m_profile.clear();
+        throw std::runtime_error(std::string("the office profile cannot be made: ") + e.what());
+    }
     Spawn();
 }
 
@@ -113,41 +199,47 @@ void OfficeProcess::Spawn() {
     const std::string name = m_profile.filename().string();
     const fs::path program = OfficeProgramDir() / "soffice.bin";
     const std::string userInstallation =
-        "-env:UserInstallation=" + (platform::WordServerProcessMarker() + QString::fromStdString(name)).toStdString();
+        "-env:UserInstallation=" + (ProfileMarker(m_role) + QString::fromStdString(name)).toStdString();
     const std::string accept = "--accept=pipe,name=" + m_pipeName.toStdString() + ";urp;StarOffice.ComponentContext";
     std::vector<std::string> args = {program.string(), "--headless", "--invisible", "--nocrashreport",
                                      "--nodefault", "--nologo", "--nofirststartwizard", "--norestore",
                                      "--nolockcheck", userInstallation, accept};
-    std::vector<char*> argv;
+    std::vector<std::string> env = OfficeEnvironment();
+    std::vector<char*> argv, envp;
     for (auto& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    for (auto& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const int lifeRead = LifePipeReadEnd();
+    int execError[2] = {-1, -1};
+    if (::pipe2(execError, O_CLOEXEC) != 0)
+        throw std::runtime_error(std::string("cannot start the office: ") + std::strerror(errno));
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t none;
-    sigemptyset(&none);
-    sigset_t all;
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &all);
-    posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    pid_t pid = -1;
-    const int rc = ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
-    posix_spawnattr_destroy(&attr);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        RunOffice(program.c_str(), argv.data(), envp.data(), lifeRead, execError[1]);
+    int error = pid < 0 ? errno : 0;
+    ::close(execError[1]);
+    if (pid > 0) {
+        ssize_t n;
+        while ((n = ::read(execError[0], &error, sizeof error)) < 0 && errno == EINTR) {
+        }
+        if (n != sizeof error)
+            error = 0;
+        else
+            ::waitpid(pid, nullptr, 0);
+    }
+    ::close(execError[0]);
+    if (pid < 0 || error != 0) {
         std::error_code ec;
         fs::remove_all(m_profile, ec);
         m_profile.clear();
-        throw std::runtime_error("cannot start " + program.string() + ": " + std::strerror(rc));
+        throw std::runtime_error("cannot start " + program.string() + ": " + std::strerror(error));
     }
+    // Both sides set the group, so it is in place whichever runs first.
+    ::setpgid(pid, pid);
     m_pid = pid;
 }
 
@@ -197,29 +289,8 @@ void OfficeProcess::Stop(std::chrono::milliseconds grace, Profile profile) {
 }
 
 void KillOrphanedOffices() {
-    const QString marker = platform::WordServerProcessMarker();
-    for (const auto& p : platform::SnapshotProcesses()) {
-        for (const QString& arg : p.arguments) {
-            const qsizetype at = arg.indexOf(marker);
-            if (at < 0)
-                continue;
-            const QString instance = arg.mid(at + marker.size()).section('/', 0, 0);
-            const pid_t owner = OwnerOf(instance);
-            if (owner != ::getpid() && !ProcessExists(owner)) {
-                ::kill(-p.pid, SIGKILL);
-                platform::TerminateProcess(p.pid);
-            }
-            break;
-        }
-    }
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(platform::ServerProfileRoot(), ec)) {
-        const pid_t owner = OwnerOf(QString::fromStdString(entry.path().filename().string()));
-        if (owner > 0 && owner != ::getpid() && !ProcessExists(owner)) {
-            std::error_code ignored;
-            fs::remove_all(entry.path(), ignored);
-        }
-    }
+    for (const OfficeRole role : {OfficeRole::Word, OfficeRole::Render})
+        ReclaimOrphanedOffices(ProfileMarker(role), ProfileRoot(role));
 }
 
 }  // namespace wordserver

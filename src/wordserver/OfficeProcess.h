@@ -1,8 +1,9 @@
 #pragma once
 // One headless office process of the Word server: its private profile under
-// the server's profile root, the pipe it accepts UNO connections on, and its
-// end. The process belongs to its own process group so that nothing it
-// starts outlives it.
+// the server's profile root (named for the instance that owns it), the pipe
+// it accepts UNO connections on, and its end. The process belongs to its own
+// process group so that nothing it starts outlives it, and a keeper in that
+// group ends the group when the owning process ends, however it ends.
 #include <QString>
 #include <atomic>
 #include <chrono>
@@ -11,9 +12,20 @@
 
 namespace wordserver {
 
+// What an office is for. Each kind keeps its profiles under a folder of its
+// own, and the folder is in the office's command line: the Word processes
+// that IsWordRunning and TerminateWord see are the Word offices only, so the
+// office that renders previews survives the clean-up before every repair.
+enum class OfficeRole { Word, Render };
+
+// The folder of the profiles of one kind of office (host path).
+std::filesystem::path ProfileRoot(OfficeRole role);
+// The text every command line of an office of that kind contains.
+QString ProfileMarker(OfficeRole role);
+
 class OfficeProcess {
 public:
-    OfficeProcess() = default;
+    explicit OfficeProcess(OfficeRole role = OfficeRole::Word) : m_role(role) {}
     ~OfficeProcess();
     OfficeProcess(const OfficeProcess&) = delete;
     OfficeProcess& operator=(const OfficeProcess&) = delete;
@@ -40,6 +52,7 @@ private:
     void Spawn();
     bool WaitEnded(std::chrono::milliseconds bound);
 
+    OfficeRole m_role;
     std::atomic<pid_t> m_pid{-1};  // read by the watchdog thread too
     QString m_pipeName;
     std::filesystem::path m_profile;
@@ -49,8 +62,9 @@ private:
 // found at build time).
 std::filesystem::path OfficeProgramDir();
 
-// Kills the server processes whose owning Tessaly process has ended and
-// removes their profiles. Processes of a running Tessaly are left alone.
+// Kills the server's offices (of every role) whose owning Tessaly process
+// has ended and removes their profiles. Offices of a running Tessaly are
+// left alone.
 void KillOrphanedOffices();
 
 }  // namespace wordserver

@@ -1,6 +1,7 @@
 #include "wordserver/OfficeSession.h"
 
 #include <com/sun/star/util/XCloseable.hpp>
+#include <cppuhelper/exc_hlp.hxx>
 
 #include <atomic>
 #include <cstdlib>
@@ -34,15 +35,21 @@ rtl::OUString ToOU(const QString& s) {
     return rtl::OUString(reinterpret_cast<const sal_Unicode*>(s.utf16()), static_cast<sal_Int32>(s.size()));
 }
 
-OfficeSession::OfficeSession(automation::WordVersion version) : m_version(version) {
+OfficeSession::OfficeSession(automation::WordVersion version, OfficeRole role)
+    : m_version(version), m_process(role) {
     QString cause;
-    // A fresh profile can make the office restart itself once; a second try
-    // covers that.
+    // A profile that cannot be made or a program that cannot be run is
+    // reported at once; only an office that ends before it answers is tried
+    // again (a fresh profile can make it restart itself once).
+    try {
+        m_process.Start();
+    } catch (const std::exception& e) {
+        throw AutomationException(automation::CO_E_SERVER_EXEC_FAILURE,
+                                  QStringLiteral("LibreOffice could not be started: %1").arg(QString::fromUtf8(e.what())));
+    }
     for (int attempt = 0; attempt < 3 && !m_uno; ++attempt) {
         try {
-            if (attempt == 0)
-                m_process.Start();
-            else
+            if (attempt > 0)
                 m_process.Restart();
             m_uno = std::make_unique<UnoConnection>(m_process.pipeName(), kStartBound,
                                                     [this] { return m_process.Alive(); });
@@ -50,11 +57,11 @@ OfficeSession::OfficeSession(automation::WordVersion version) : m_version(versio
             cause = QString::fromUtf8(e.what());
         }
     }
-    if (!m_uno)
+    if (!m_uno) {
         m_process.Stop(std::chrono::milliseconds(0));
-    if (!m_uno)
         throw AutomationException(automation::CO_E_SERVER_EXEC_FAILURE,
                                   QStringLiteral("LibreOffice could not be started: %1").arg(cause));
+    }
     m_watchdog = std::thread([this] { WatchdogLoop(); });
 }
 
@@ -126,6 +133,19 @@ AutomationException OfficeSession::Translate(const QString& what, bool bridgeGon
                                    QStringLiteral("the connection to LibreOffice was lost (%1)").arg(what));
     }
     return AutomationException(automation::DISP_E_EXCEPTION, QStringLiteral("LibreOffice: %1").arg(what));
+}
+
+AutomationException OfficeSession::TranslateCaught(const uno::Exception& e, const QString& context) {
+    const uno::Any caught = cppu::getCaughtException();
+    QString what = ToQ(caught.getValueTypeName());
+    if (!e.Message.isEmpty())
+        what += QStringLiteral(": ") + ToQ(e.Message);
+    if (!context.isEmpty())
+        what = QStringLiteral("%1: %2").arg(context, what);
+    // A disposed document is not a lost office; only the bridge's own
+    // disposal is.
+    return Translate(what, caught.getValueTypeName() == "com.sun.star.lang.DisposedException" &&
+                               e.Message.indexOf("URP bridge") >= 0);
 }
 
 std::shared_ptr<DocumentState> OfficeSession::Active() {

@@ -12,6 +12,7 @@
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/text/XTextTable.hpp>
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -60,7 +61,7 @@ class OfficeSession : public std::enable_shared_from_this<OfficeSession> {
 public:
     std::shared_ptr<OfficeSession> sessionHandle() { return shared_from_this(); }
     // Starts the office and connects; throws AutomationException when it cannot.
-    explicit OfficeSession(automation::WordVersion version);
+    explicit OfficeSession(automation::WordVersion version, OfficeRole role = OfficeRole::Word);
     ~OfficeSession();
     OfficeSession(const OfficeSession&) = delete;
     OfficeSession& operator=(const OfficeSession&) = delete;
@@ -87,6 +88,9 @@ public:
     // The automation error for an exception caught from a call into the office.
     // `bridgeGone`: the exception says the bridge is disposed.
     automation::AutomationException Translate(const QString& what, bool bridgeGone = false);
+    // The same for the UNO exception being handled (call it in its catch
+    // block); `context` goes before the exception's own text.
+    automation::AutomationException TranslateCaught(const css::uno::Exception& e, const QString& context = {});
 
     std::vector<std::shared_ptr<DocumentState>>& documents() { return m_documents; }
     std::shared_ptr<DocumentState> Active();
@@ -94,6 +98,9 @@ public:
     // it fail; a second Quit does nothing.
     void Quit();
     bool Ended() const { return m_ended; }
+    // Kills the office at once, from any thread: a call in progress fails as
+    // a lost connection.
+    void Abort() { m_process.Kill(); }
 
 private:
     void WatchdogLoop();
@@ -103,7 +110,7 @@ private:
     OfficeProcess m_process;
     std::unique_ptr<UnoConnection> m_uno;
     std::vector<std::shared_ptr<DocumentState>> m_documents;
-    bool m_ended = false;
+    std::atomic<bool> m_ended{false};  // read by other threads (the render office's owner)
 
     std::mutex m_mutex;
     std::condition_variable m_wake;

@@ -1,7 +1,6 @@
 #include "wordserver/WordObject.h"
 
 #include <com/sun/star/uno/Exception.hpp>
-#include <cppuhelper/exc_hlp.hxx>
 
 #include <cstdio>
 
@@ -43,16 +42,8 @@ Variant WordObject::Invoke(automation::DISPID member, automation::InvokeKind kin
         Trace(m, e);
         throw;
     } catch (const uno::Exception& e) {
-        const uno::Any caught = cppu::getCaughtException();
-        QString what = ToQ(caught.getValueTypeName());
-        if (!e.Message.isEmpty())
-            what += QStringLiteral(": ") + ToQ(e.Message);
-        const auto error = m_session->Translate(
-            QStringLiteral("%1.%2: %3")
-                .arg(automation::InterfaceName(m_iface), QString::fromUtf8(m.name.data(), m.name.size()), what),
-            // A disposed document is not a lost office; only the bridge's own
-            // disposal is.
-            caught.getValueTypeName() == "com.sun.star.lang.DisposedException" && e.Message.indexOf("URP bridge") >= 0);
+        const auto error = m_session->TranslateCaught(
+            e, QStringLiteral("%1.%2").arg(automation::InterfaceName(m_iface), QString::fromUtf8(m.name.data(), m.name.size())));
         Trace(m, error);
         throw error;
     } catch (const std::exception& e) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <sys/wait.h>
 
 using namespace testdoc;
@@ -37,6 +38,18 @@ TEST(InspectCli, PrintsTheReportAndTheFilteredText) {
     const InspectRun text = Inspect("--text " + doc.string());
     EXPECT_EQ(text.status, 0);
     EXPECT_EQ(text.out, "Intro\nCaf\xC3\xA9 one\ntwo\t\tend\n");
+    // "--" ends the options, as for tessaly-repair: a file may start with '-'.
+    const auto here = std::filesystem::current_path();
+    std::filesystem::current_path(doc.parent_path());
+    std::filesystem::copy_file(doc, "-dashed.doc");
+    const InspectRun afterDashes = Inspect("--text -- -dashed.doc");
+    const InspectRun asOption = Inspect("--text -dashed.doc");
+    std::filesystem::remove("-dashed.doc");
+    std::filesystem::current_path(here);
+    EXPECT_EQ(asOption.status, 2);
+    EXPECT_EQ(afterDashes.status, 0);
+    EXPECT_EQ(afterDashes.out, text.out);
+    EXPECT_EQ(Inspect("-- --text").status, 1) << "after \"--\" it is a file name";
 }
 
 TEST(InspectCli, ListsTheDefectsFoundWithTheirLevel) {

@@ -4,15 +4,19 @@
 #include "RepairJob.h"
 #include "app/RecoveryApp.h"
 #include "platform/fileops.h"
+#include "platform/instance.h"
 #include "platform/messagebox.h"
 #include "platform/registry.h"
 #include "tempdir/TempDir.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using automation::WordVersion;
@@ -96,7 +100,12 @@ TEST_F(RepairCommand, BadUsageIsExplainedAndWritesNothing) {
         {{"--out", Host("nowhere"), Host("docs")}, "output folder does not exist"},
         {{Host("docs/missing.doc")}, "no such file or folder"},
         {{Host("registry.ini")}, "This is not a valid MS Word file."},
+        // A device or a fifo would block the run or never end.
+        {{"/dev/zero"}, "not a regular file: /dev/zero"},
+        {{Host("docs/fifo.doc")}, "not a regular file"},
+        {{"--out", Host("docs/good.doc"), Host("docs")}, "output folder is not a folder"},
     };
+    ASSERT_EQ(::mkfifo((dir.host() / "docs" / "fifo.doc").c_str(), 0600), 0);
     for (const auto& row : rows) {
         SCOPED_TRACE(row.says);
         Captured e;
@@ -104,7 +113,7 @@ TEST_F(RepairCommand, BadUsageIsExplainedAndWritesNothing) {
         EXPECT_TRUE(e.Text().contains(row.says)) << e.Text().toStdString();
         EXPECT_TRUE(e.Text().contains("--help"));
     }
-    EXPECT_EQ(Files("docs"), QStringList({"good.doc", "other.doc"}));
+    EXPECT_EQ(Files("docs"), QStringList({"fifo.doc", "good.doc", "other.doc"}));
     EXPECT_TRUE(Files("out").isEmpty());
     EXPECT_EQ(server.Instances(), 0);
 }
@@ -135,8 +144,44 @@ TEST_F(RepairCommand, AFileThatCannotBeRepairedGivesStatusOneAndTheOthersStillRu
     dir.Write("docs/broken.doc", Bytes(repair_test::DamagedSource()));
     const int status = Run({Host("docs")});
     EXPECT_EQ(status, repair_cli::kSomeNotRepaired);
-    EXPECT_TRUE(out.Text().contains("broken.doc: not repaired", Qt::CaseInsensitive)) << out.Text().toStdString();
+    // The file's own line says why, and so does the summary.
+    const QRegularExpression why(R"(broken\.doc: not repaired: File is severely corrupted and  cannot be repaired\. \(.+\))");
+    EXPECT_TRUE(why.match(out.Text()).hasMatch()) << out.Text().toStdString();
+    EXPECT_TRUE(why.match(err.Text()).hasMatch()) << err.Text().toStdString();
     EXPECT_EQ(out.Text().count('\n'), 3);
+}
+
+// The issue's case: a text repair of x.doc next to an earlier Word repair
+// Recovered_X.DOC (a source of the same run, too) keeps that file; a name
+// that is taken gets the next free one, and the line says which.
+TEST_F(RepairCommand, ARepairKeepsEveryFileThatExistedBefore) {
+    QByteArray earlier = repair_test::GoodSource();
+    earlier.replace(1024, 6, "Howdy\r");  // an earlier repair the person kept
+    dir.Write("keep/x.doc", Bytes(repair_test::GoodSource()));
+    dir.Write("keep/Recovered_X.DOC", Bytes(earlier));
+    EXPECT_EQ(Run({"--text", Host("keep")}), repair_cli::kAllRepaired) << boxes.Texts().join("|").toStdString();
+    EXPECT_EQ(testing_support::ReadAll(dir.host() / "keep" / "Recovered_X.DOC"), Bytes(earlier));
+    EXPECT_EQ(Files("keep"), QStringList({"Recovered_X.DOC", "recovered_recovered_x.txt", "recovered_x.txt", "x.doc"}));
+
+    Captured again;
+    EXPECT_EQ(repair_cli::RunMain({Host("keep/x.doc")}, again.get(), err.get()), repair_cli::kAllRepaired);
+    EXPECT_TRUE(again.Text().contains("-> " + Host("keep/Recovered_X (2).DOC"))) << again.Text().toStdString();
+    EXPECT_EQ(testing_support::ReadAll(dir.host() / "keep" / "Recovered_X.DOC"), Bytes(earlier));
+}
+
+// A run works in its own folder inside the per-user one: the files of a run
+// in progress beside it are left alone.
+TEST_F(RepairCommand, AnotherRunsWorkFilesAreLeftAlone) {
+    const fs::path perUser = dir.host() / "tmp" / ("tessaly-" + std::to_string(::getuid()));
+    const fs::path theirs = perUser / platform::InstanceTagOf(::getppid()).toStdString() / kWorkFolderNames[0] /
+                            kWorkFolderNames[1] / kWorkFolderNames[2] / "~$save_1.DOC";
+    fs::create_directories(theirs.parent_path());
+    dir.Write(fs::relative(theirs, dir.host()).string(), "another run's copy in work");
+    dir.Write(fs::relative(perUser / "~$temp_1_2.DOC", dir.host()).string(), "an older run's kept preview");
+    EXPECT_EQ(Run({Host("docs")}), repair_cli::kAllRepaired);
+    EXPECT_TRUE(fs::exists(theirs));
+    EXPECT_TRUE(fs::exists(perUser / "~$temp_1_2.DOC"));
+    EXPECT_FALSE(fs::exists(perUser / platform::ThisInstanceTag().toStdString())) << "this run's folder is gone";
 }
 
 TEST_F(RepairCommand, RecursiveWalksSubfoldersAndPlainDoesNot) {

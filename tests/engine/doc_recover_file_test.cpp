@@ -52,7 +52,8 @@ TEST_F(EngineFiles, MissingSourceSaysFileOpenError) {
     CDocRecover engine;
     EXPECT_EQ(engine.OpenSource(), 0);
     ASSERT_EQ(boxes.Boxes().size(), 1u);
-    EXPECT_EQ(boxes.Boxes()[0].text, "File Open Error.");
+    // The message names the file and says why.
+    EXPECT_EQ(boxes.Boxes()[0].text, dir.program("source.doc") + " File Open Error. (no such file or folder)");
     EXPECT_EQ(boxes.Boxes()[0].caption, "Tessaly");
     EXPECT_EQ(boxes.Boxes()[0].icon, platform::MbIcon::Exclamation);
     // Reads on an engine without a source do nothing.
@@ -118,7 +119,8 @@ TEST_F(EngineFiles, FreeSpaceMustExceedTheSourceLength) {
         if (c.result == 0) {
             EXPECT_EQ(TheApp().m_bDestinationError, TRUE);
             ASSERT_EQ(boxes.Boxes().size(), 1u);
-            EXPECT_EQ(boxes.Boxes()[0].text, "The destination drive is either full or not available.");
+            EXPECT_TRUE(boxes.Boxes()[0].text.startsWith("The destination drive is either full or not available. ("))
+                << boxes.Boxes()[0].text.toStdString();
             EXPECT_EQ(boxes.Boxes()[0].owner, platform::MbOwner::MainWindow);
             EXPECT_EQ(engine->m_nStatus, 7);  // left as it was
         } else {

@@ -1,4 +1,5 @@
-// The full pass over a whole document, with its two messages.
+// The full pass over a whole document, with its two messages, each naming
+// the file.
 #include "EngineFixture.h"
 #include "platform/messagebox.h"
 
@@ -30,7 +31,11 @@ TEST_P(FullPass, ReadsTheDocumentAndReports) {
     EXPECT_EQ(doc->RunFullPass(), GetParam().result);
     EXPECT_EQ(std::vector<int>(doc->m_aElementKinds.begin(), doc->m_aElementKinds.begin() + doc->m_nElementCount),
               GetParam().codes);
-    EXPECT_EQ(sink.Texts(), GetParam().messages);
+    // A message about one file names it.
+    QStringList expected;
+    for (const QString& message : GetParam().messages)
+        expected << doc->m_strSource + " " + message;
+    EXPECT_EQ(sink.Texts(), expected);
     for (const auto& box : sink.Boxes()) {
         EXPECT_EQ(box.caption, "Tessaly");
         EXPECT_EQ(box.icon, platform::MbIcon::Exclamation);

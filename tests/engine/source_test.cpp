@@ -41,8 +41,10 @@ TEST(Source, AFileLargerThanTheEngineReadsIsRefusedAtOnceWithItsSize) {
     const OpenDoc doc = EngineOnFile(path);
     EXPECT_FALSE(doc.engine);
     ASSERT_EQ(sink.Texts().size(), 1);
-    EXPECT_EQ(sink.Texts().at(0).toStdString(),
-              "File Open Error. The file is 5.0 GB; the largest file that can be repaired is 1.0 GB.");
+    // The source's own path, then the message and its cause.
+    EXPECT_TRUE(sink.Texts().at(0).endsWith(
+        "\\huge.doc File Open Error. (the file is 5.0 GB; the largest file that can be repaired is 1.0 GB)"))
+        << sink.Texts().at(0).toStdString();
 }
 
 // A compound file whose table stream holds a piece table ending at

@@ -2,7 +2,12 @@
 #include "platform/fileops.h"
 #include "tempdir/TempDir.h"
 
+#include <QStringList>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <thread>
 
 using testing_support::ReadAll;
 using testing_support::TempDir;
@@ -97,4 +102,128 @@ TEST(FreeSpace, QueryCanBeReplacedInTests) {
         EXPECT_EQ(platform::GetDiskFreeSpaceEx(dir.program()), 42u);
     }
     EXPECT_NE(platform::GetDiskFreeSpaceEx(dir.program()), std::optional<std::uint64_t>(42));
+}
+
+namespace {
+
+QString Named(const char* first, int attempt) {
+    return attempt == 0 ? QString::fromLatin1(first) : QStringLiteral("%1 (%2)").arg(first).arg(attempt + 1);
+}
+
+QStringList Entries(const TempDir& dir, const char* folder) {
+    QStringList names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.host() / folder))
+        names << QString::fromStdString(e.path().filename().string());
+    names.sort();
+    return names;
+}
+
+}  // namespace
+
+// The finished file gets the first free name; what had a name keeps it.
+TEST(MoveToFreeName, TakesTheFirstFreeNameAndReplacesNothing) {
+    const struct {
+        const char* name;
+        std::vector<std::string> existing;
+        QString taken;
+    } rows[] = {
+        {"free", {}, "R.DOC"},
+        {"taken once", {"R.DOC"}, "R.DOC (2)"},
+        {"taken twice", {"R.DOC", "R.DOC (2)"}, "R.DOC (3)"},
+        {"taken by a folder", {"R.DOC/inside"}, "R.DOC (2)"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        dir.Write("work/out.doc", "repaired");
+        std::filesystem::create_directories(dir.host() / "out");
+        for (const std::string& e : row.existing)
+            dir.Write("out/" + e, "the person's");
+        QString cause;
+        EXPECT_EQ(platform::MoveToFreeName(dir.program("work\\out.doc"), dir.program("out"),
+                                           [](int a) { return Named("R.DOC", a); }, &cause),
+                  row.taken)
+            << cause.toStdString();
+        for (const std::string& e : row.existing)
+            EXPECT_EQ(ReadAll(dir.host() / "out" / e), std::vector<std::uint8_t>({'t', 'h', 'e', ' ', 'p', 'e', 'r', 's', 'o', 'n', '\'', 's'}));
+        EXPECT_EQ(ReadAll(dir.host() / "out" / row.taken.toStdString()), std::vector<std::uint8_t>({'r', 'e', 'p', 'a', 'i', 'r', 'e', 'd'}));
+        EXPECT_FALSE(std::filesystem::exists(dir.host() / "work" / "out.doc")) << "moved, not copied";
+    }
+}
+
+// Another process takes the name between the choice and the move: the
+// file goes to the next name, never over the other one.
+TEST(MoveToFreeName, ANameTakenAtTheLastMomentIsNotReplaced) {
+    TempDir dir;
+    dir.Write("work/out.doc", "repaired");
+    std::filesystem::create_directories(dir.host() / "out");
+    const QString placed = platform::MoveToFreeName(dir.program("work\\out.doc"), dir.program("out"), [&](int a) {
+        if (a == 0)
+            dir.Write("out/R.DOC", "another run's");
+        return Named("R.DOC", a);
+    }, nullptr);
+    EXPECT_EQ(placed, "R.DOC (2)");
+    EXPECT_EQ(ReadAll(dir.host() / "out" / "R.DOC"), std::vector<std::uint8_t>({'a', 'n', 'o', 't', 'h', 'e', 'r', ' ', 'r', 'u', 'n', '\'', 's'}));
+    EXPECT_EQ(Entries(dir, "out"), QStringList({"R.DOC", "R.DOC (2)"})) << "no temporary file is left";
+}
+
+// Many runs writing the same name into one folder at once each get their own.
+TEST(MoveToFreeName, RunsSideBySideNeverWriteTheSameName) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.host() / "out");
+    constexpr int kRuns = 8;
+    for (int i = 0; i < kRuns; ++i)
+        dir.Write("work/" + std::to_string(i), std::to_string(i));
+    std::vector<QString> placed(kRuns);
+    std::vector<std::thread> runs;
+    for (int i = 0; i < kRuns; ++i)
+        runs.emplace_back([&, i] {
+            placed[static_cast<size_t>(i)] = platform::MoveToFreeName(
+                dir.program("work\\" + std::to_string(i)), dir.program("out"), [](int a) { return Named("R.DOC", a); },
+                nullptr);
+        });
+    for (auto& t : runs)
+        t.join();
+    QStringList names(placed.begin(), placed.end());
+    names.removeDuplicates();
+    EXPECT_EQ(names.size(), kRuns);
+    EXPECT_EQ(Entries(dir, "out").size(), kRuns);
+    for (int i = 0; i < kRuns; ++i) {
+        const std::string content = std::to_string(i);
+        EXPECT_EQ(ReadAll(dir.host() / "out" / placed[static_cast<size_t>(i)].toStdString()),
+                  std::vector<std::uint8_t>(content.begin(), content.end()));
+    }
+}
+
+TEST(FileOps, CausesOfSourcesThatCannotBeRead) {
+    TempDir dir;
+    dir.Write("a.doc", "x");
+    std::filesystem::create_directories(dir.host() / "folder.doc");
+    ASSERT_EQ(::mkfifo((dir.host() / "fifo.doc").c_str(), 0600), 0);
+    const struct {
+        QString path;
+        QString cause;
+    } rows[] = {
+        {dir.program("a.doc"), ""},
+        {dir.program("gone.doc"), "no such file or folder"},
+        {dir.program("folder.doc"), "a folder, not a file"},
+        {dir.program("fifo.doc"), "not a regular file"},
+        {"C:\\dev\\zero", "not a regular file"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(platform::CannotReadCause(row.path), row.cause) << row.path.toStdString();
+}
+
+TEST(FileOps, AFolderThatTakesNoFileSaysWhy) {
+    TempDir dir;
+    dir.Write("file", "x");
+    std::filesystem::create_directories(dir.host() / "ro");
+    EXPECT_EQ(platform::CannotWriteIntoCause(dir.program()), "");
+    EXPECT_TRUE(platform::CannotWriteIntoCause(dir.program("missing")).endsWith("no such folder"));
+    EXPECT_TRUE(platform::CannotWriteIntoCause(dir.program("file")).endsWith("not a folder"));
+    testing_support::ReadOnlyFolder readOnly(dir.host() / "ro");
+    if (readOnly.Usable()) {
+        EXPECT_FALSE(platform::CannotWriteIntoCause(dir.program("ro")).isEmpty());
+        EXPECT_TRUE(std::filesystem::is_empty(dir.host() / "ro")) << "the test file is gone again";
+    }
 }

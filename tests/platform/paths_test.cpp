@@ -92,3 +92,17 @@ TEST(ProgramPaths, TempPathIsPrivateToTheUser) {
     EXPECT_TRUE(platform::GetTempPath().isEmpty());
     ::unsetenv("TMPDIR");
 }
+
+// A backslash is an ordinary character of a Linux name; in a program path
+// it stands as U+F05C, so the name stays one name both ways.
+TEST(ProgramPaths, ABackslashInANameStaysInTheName) {
+    TempDir dir;
+    dir.Write("a\\b.doc", "the file named with a backslash");
+    dir.Write("a/b.doc", "the file b.doc in the folder a");
+    DriveD d(dir.host());
+    const QString program = platform::ToProgramPath(dir.host() / "a\\b.doc");
+    EXPECT_EQ(program, QStringLiteral("D:\\a") + QChar(0xF05C) + "b.doc");
+    EXPECT_EQ(platform::ToHostPath(program), dir.host() / "a\\b.doc");
+    EXPECT_EQ(platform::ToHostPath("D:\\a\\b.doc"), dir.host() / "a" / "b.doc");
+    EXPECT_EQ(platform::HostName(platform::ProgramName("x\\y")), "x\\y");
+}

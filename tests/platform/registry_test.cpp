@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
 
 using testing_support::TempDir;
 
@@ -63,4 +66,140 @@ TEST_F(RegistryFile, MissingKeysAndValuesAreReported) {
     ASSERT_EQ(ro.Open(platform::HKey::LocalMachine, "Software\\Orlenvik\\Tessaly", platform::RegAccess::Read),
               platform::kErrorSuccess);
     EXPECT_EQ(ro.SetString("SourcePath", "C:\\x\\"), platform::kErrorAccessDenied);
+}
+
+// The per-user store over the system-wide one the install step writes.
+namespace {
+
+// What an installed machine's system-wide store holds, plus one value a user
+// has overridden in his own store.
+constexpr std::string_view kSystemStore =
+    "[HKEY_LOCAL_MACHINE\\Software\\Orlenvik\\Tessaly]\n"
+    "SourcePath=REG_SZ:C:\\\\usr\\\\share\\\\tessaly\\\\\n"
+    "[HKEY_CLASSES_ROOT\\Word.Application\\CurVer]\n"
+    "@=REG_SZ:Word.Application.11\n"
+    "[HKEY_CLASSES_ROOT\\Word.Document\\CurVer]\n"
+    "@=REG_SZ:Word.Document.8\n"
+    "[HKEY_CLASSES_ROOT\\Word.Document.8]\n"
+    "@=REG_SZ:Microsoft Word Document\n";
+constexpr std::string_view kUserStore =
+    "[HKEY_CLASSES_ROOT\\Word.Application\\CurVer]\n"
+    "@=REG_SZ:Word.Application.9\n"
+    "[HKEY_CURRENT_USER\\Software\\Orlenvik\\Tessaly]\n"
+    "Recent=REG_SZ:C:\\\\docs\n";
+
+class LayeredRegistry : public ::testing::Test {
+protected:
+    void SetUp() override {
+        system = dir.Write("etc/tessaly/registry.ini", kSystemStore);
+        user = dir.Write("home/registry.ini", kUserStore);
+        ::setenv("TESSALY_SYSTEM_REGISTRY", system.c_str(), 1);
+        ::setenv("TESSALY_REGISTRY", user.c_str(), 1);
+    }
+    void TearDown() override {
+        ::unsetenv("TESSALY_SYSTEM_REGISTRY");
+        ::unsetenv("TESSALY_REGISTRY");
+        ::unsetenv("XDG_CONFIG_HOME");
+    }
+    static std::optional<QString> Read(platform::HKey root, const QString& subkey, const QString& name) {
+        platform::RegKey key;
+        QString value;
+        if (key.Open(root, subkey, platform::RegAccess::Read) != platform::kErrorSuccess || !key.QueryString(name, &value))
+            return std::nullopt;
+        return value;
+    }
+    std::string SystemBytes() const { return Text(system); }
+    static std::string Text(const std::filesystem::path& p) {
+        const auto bytes = testing_support::ReadAll(p);
+        return {bytes.begin(), bytes.end()};
+    }
+    TempDir dir;
+    std::filesystem::path system, user;
+};
+
+struct ReadCase {
+    const char* what;
+    platform::HKey root;
+    const char* subkey;
+    const char* name;
+    std::optional<QString> expected;
+};
+
+}  // namespace
+
+TEST_F(LayeredRegistry, EachReadSeesTheUsersValueFirstThenTheSystemWideOne) {
+    const ReadCase cases[] = {
+        {"only the system store has it", platform::HKey::LocalMachine, "Software\\Orlenvik\\Tessaly", "SourcePath",
+         QString("C:\\usr\\share\\tessaly\\")},
+        {"the user's value hides the system's", platform::HKey::ClassesRoot, "Word.Application\\CurVer", "", QString("Word.Application.9")},
+        {"only the user store has it", platform::HKey::CurrentUser, "Software\\Orlenvik\\Tessaly", "Recent", QString("C:\\docs")},
+        {"a key of the system store, in other case", platform::HKey::ClassesRoot, "WORD.DOCUMENT\\curver", "", QString("Word.Document.8")},
+        {"a value neither store has", platform::HKey::ClassesRoot, "Word.Document.8", "EditFlags", std::nullopt},
+        {"a key neither store has", platform::HKey::ClassesRoot, "Word.Document.11", "", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Read(c.root, c.subkey, c.name), c.expected) << c.what;
+}
+
+TEST_F(LayeredRegistry, WritesGoToTheUserStoreAndLeaveTheSystemStoreAlone) {
+    const std::string before = SystemBytes();
+    // The preview marks the installed document class as safe to show.
+    platform::RegKey klass;
+    ASSERT_EQ(klass.Open(platform::HKey::ClassesRoot, "Word.Document.8", platform::RegAccess::AllAccess), platform::kErrorSuccess);
+    ASSERT_EQ(klass.SetDword("EditFlags", 0x10000), platform::kErrorSuccess);
+    std::uint32_t flags = 0;
+    EXPECT_TRUE(klass.QueryDword("EditFlags", &flags));
+    EXPECT_EQ(flags, 0x10000u);
+    EXPECT_NE(Text(user).find("[HKEY_CLASSES_ROOT\\Word.Document.8]\nEditFlags=REG_DWORD:0x00010000"), std::string::npos);
+
+    // Overriding a system-wide value, and creating a key the system store
+    // already has, write nothing there either.
+    platform::RegKey install;
+    ASSERT_EQ(install.Create(platform::HKey::LocalMachine, "Software\\Orlenvik\\Tessaly"), platform::kErrorSuccess);
+    ASSERT_EQ(install.SetString("SourcePath", "D:\\mine\\"), platform::kErrorSuccess);
+    EXPECT_EQ(Read(platform::HKey::LocalMachine, "Software\\Orlenvik\\Tessaly", "SourcePath"), QString("D:\\mine\\"));
+    EXPECT_EQ(SystemBytes(), before);
+
+    // Removing the override shows the system-wide value again; a value only
+    // the system store holds cannot be removed from here.
+    EXPECT_EQ(install.DeleteValue("SourcePath"), platform::kErrorSuccess);
+    EXPECT_EQ(Read(platform::HKey::LocalMachine, "Software\\Orlenvik\\Tessaly", "SourcePath"), QString("C:\\usr\\share\\tessaly\\"));
+    EXPECT_EQ(install.DeleteValue("SourcePath"), platform::kErrorAccessDenied);
+    EXPECT_EQ(install.DeleteValue("NoSuchValue"), platform::kErrorFileNotFound);
+    EXPECT_EQ(SystemBytes(), before);
+}
+
+TEST_F(LayeredRegistry, AUserStoreThatCannotBeWrittenRefusesWritesInsteadOfFallingBack) {
+    const std::string before = SystemBytes();
+    // The per-user store's folder is a file: nothing can be made there.
+    const auto blocked = dir.Write("blocked", std::string_view("not a folder"));
+    ::setenv("TESSALY_REGISTRY", (blocked / "registry.ini").c_str(), 1);
+
+    platform::RegKey klass;
+    EXPECT_EQ(klass.Open(platform::HKey::ClassesRoot, "Word.Document.8", platform::RegAccess::AllAccess), platform::kErrorAccessDenied);
+    EXPECT_EQ(klass.Create(platform::HKey::ClassesRoot, "Word.Document.8"), platform::kErrorAccessDenied);
+    // Reading still sees the system-wide store.
+    EXPECT_EQ(Read(platform::HKey::ClassesRoot, "Word.Application\\CurVer", ""), QString("Word.Application.11"));
+    EXPECT_EQ(SystemBytes(), before);
+}
+
+TEST_F(LayeredRegistry, WhichFilesMakeTheStore) {
+    // A test's own store alone: the machine's installed store stays out.
+    ::unsetenv("TESSALY_SYSTEM_REGISTRY");
+    EXPECT_FALSE(platform::SystemRegistryFilePath());
+    EXPECT_EQ(Read(platform::HKey::LocalMachine, "Software\\Orlenvik\\Tessaly", "SourcePath"), std::nullopt);
+
+    // A person's session: the per-user store under XDG_CONFIG_HOME over the
+    // installed one, which is an absolute path.
+    ::unsetenv("TESSALY_REGISTRY");
+    ASSERT_TRUE(platform::SystemRegistryFilePath());
+    EXPECT_TRUE(platform::SystemRegistryFilePath()->is_absolute());
+    ::setenv("XDG_CONFIG_HOME", (dir.host() / "config").c_str(), 1);
+    ::setenv("TESSALY_SYSTEM_REGISTRY", system.c_str(), 1);
+    EXPECT_EQ(platform::RegistryFilePath(), dir.host() / "config" / "tessaly" / "registry.ini");
+    platform::RegKey curVer;
+    ASSERT_EQ(curVer.Create(platform::HKey::ClassesRoot, "Word.Application\\CurVer"), platform::kErrorSuccess);
+    ASSERT_EQ(curVer.SetString("", "Word.Application.10"), platform::kErrorSuccess);
+    EXPECT_EQ(Read(platform::HKey::ClassesRoot, "Word.Application\\CurVer", ""), QString("Word.Application.10"));
+    EXPECT_EQ(Read(platform::HKey::LocalMachine, "Software\\Orlenvik\\Tessaly", "SourcePath"), QString("C:\\usr\\share\\tessaly\\"));
 }

@@ -76,7 +76,8 @@ TEST(RecoveryDriver, SourceThatCannotBeOpenedEndsAtOnce) {
     auto count = [&](CDocRecover&) { ++steps; return 1; };
     EXPECT_EQ(RunRecoveryDriver(Frame(), {count, count, count}), 0);
     EXPECT_EQ(steps, 0);
-    EXPECT_EQ(job.messages.Texts(), QStringList{app::LoadString(app::IDS_FILE_OPEN_ERROR)});
+    EXPECT_EQ(job.messages.Texts(), QStringList{TheApp().m_strSourcePath + " " + app::LoadString(app::IDS_FILE_OPEN_ERROR) +
+                                               " (no such file or folder)"});
 }
 
 class RecoveryDrivers : public ::testing::TestWithParam<WordVersion> {};
@@ -115,7 +116,7 @@ TEST_P(RecoveryDrivers, FullDestinationIsReportedOnceAndWordNeverStarts) {
     platform::ScopedFreeSpaceOverride full([](const QString&) -> std::optional<std::uint64_t> { return 10; });
     const Frame frame;
     EXPECT_EQ(Drive(CRecoveryDrivers(frame), GetParam()), 0);
-    EXPECT_EQ(job.messages.Texts(), QStringList{app::LoadString(app::IDS_DESTINATION_FULL)});
+    EXPECT_TRUE(IsDestinationFullMessage(job.messages.Texts())) << job.messages.Texts().join(" | ").toStdString();
     EXPECT_EQ(job.server.StartAttempts(), 0);
 }
 
@@ -126,9 +127,30 @@ TEST_P(RecoveryDrivers, WordMissingIsReportedByBothRoutinesWhenTheFullPassSuccee
     RecoverySteps steps = RecoveryStepsFor(GetParam());
     steps.fullPass = [](CDocRecover&) { return 1; };
     EXPECT_EQ(RunRecoveryDriver(Frame(), steps), 0);
-    const QString loadError = app::LoadString(app::IDS_WORD_LOAD_ERROR);
+    const QString loadError = WordCannotStartMessage();
     EXPECT_EQ(job.messages.Texts(), (QStringList{loadError, loadError}));
     EXPECT_EQ(job.server.StartAttempts(), 2);
+}
+
+// Text the full pass found that is not text (a code page that lost every
+// letter) is not rebuilt into a document of question marks.
+TEST_P(RecoveryDrivers, RecoveredCharactersThatAreNotTextAreNotRebuilt) {
+    RepairJob job(GetParam());
+    job.WriteSource(DamagedSource());
+    RecoverySteps steps = RecoveryStepsFor(GetParam());
+    steps.fullPass = [](CDocRecover& e) {
+        e.m_pszText = std::string(6, '\r').replace(0, 0, std::string(200, '?'));
+        return 1;
+    };
+    bool rebuilt = false;
+    steps.rebuild = [&](CDocRecover&) {
+        rebuilt = true;
+        return 1;
+    };
+    EXPECT_EQ(RunRecoveryDriver(Frame(), steps), 0);
+    EXPECT_FALSE(rebuilt);
+    EXPECT_EQ(TheApp().m_nFailureText, app::IDS_SEVERELY_CORRUPTED);
+    EXPECT_TRUE(TheApp().m_strFailureCause.contains("code page")) << TheApp().m_strFailureCause.toStdString();
 }
 
 TEST_P(RecoveryDrivers, ADocumentWordCannotOpenIsRebuilt) {

@@ -21,18 +21,29 @@ protected:
         folder = dir.program("SRC").toUpper();
         item = Child(AddFolder(folder, {"REPORT.DOC"}), 0);
         TheApp().m_strDestination = dir.program("OUT");
+        // The drivers write where the routines write: at the output path the
+        // job names (for a save, in the work folder).
         view.m_driverOverride = [this](WordVersion v) {
             drivers.push_back(v);
-            outputs << TheApp().m_strWordOutputPath;
+            if (driverResult && writesOutput) {
+                const CRecoveryApp& app = TheApp();
+                QString out = app.m_strWordOutputPath;
+                if (app.m_bSaveAsText)
+                    out = out.toLower().replace(".doc", ".txt");
+                platform::WriteNewFile(out, std::vector<std::uint8_t>{'o', 'k'});
+            }
             return driverResult;
         };
     }
     QString folder;
     HTREEITEM item = nullptr;
     std::vector<WordVersion> drivers;
-    QStringList outputs;
     std::int32_t driverResult = 1;
+    bool writesOutput = true;
 };
+
+const QString kNoWordVersion =
+    QStringLiteral("Error in loading MS Word. (HKEY_CLASSES_ROOT\\Word.Application\\CurVer names no Word version)");
 
 }  // namespace
 
@@ -65,6 +76,8 @@ TEST_F(RepairFileTest, OutputNamingByMode) {
         EXPECT_EQ(app.m_strSourcePath, folder + "\\REPORT.DOC");
         EXPECT_EQ(app.m_nRecoveredIndex, row.indexAfter);
         EXPECT_EQ(frame.paths.mid(frame.paths.size() - 2), QStringList({"", folder + "\\REPORT.DOC"}));
+        if (row.processing || !row.toOriginal)
+            platform::DeleteFile(app.m_strWordOutputPath);  // the next row may want the same name
     }
     EXPECT_TRUE(platform::FileExists(folder + "\\REPORT.DOC"));
 }
@@ -81,10 +94,10 @@ TEST_F(RepairFileTest, RunningNumberAdvancesWithEveryNewFolderSaveAlsoAFailedOne
     SetCurVer("Word.Application.11");
     driverResult = 1;
     EXPECT_EQ(view.RepairFile(item), 1);
-    const QString out = dir.program("OUT");
-    EXPECT_EQ(outputs, QStringList({out + "\\Recovered_1_REPORT.DOC", out + "\\Recovered_2_REPORT.DOC",
-                                    out + "\\Recovered_4_REPORT.DOC"}));
+    EXPECT_EQ(app.m_strWordOutputPath, dir.program("OUT") + "\\Recovered_4_REPORT.DOC");
     EXPECT_EQ(app.m_nRecoveredIndex, 5);
+    EXPECT_TRUE(std::filesystem::exists(dir.host() / "OUT" / "Recovered_1_REPORT.DOC"));
+    EXPECT_FALSE(std::filesystem::exists(dir.host() / "OUT" / "Recovered_2_REPORT.DOC"));
     EXPECT_TRUE(view.Previews().empty()) << "saves keep no preview";
 }
 
@@ -119,7 +132,7 @@ TEST_F(RepairFileTest, CurVerChoosesTheDriver) {
             EXPECT_EQ(result, 0);
             EXPECT_TRUE(drivers.empty());
             ASSERT_EQ(boxes.Boxes().size(), 1u);
-            EXPECT_EQ(boxes.Boxes()[0].text, "Error in loading MS Word.");
+            EXPECT_EQ(boxes.Boxes()[0].text, kNoWordVersion);
             EXPECT_EQ(boxes.Boxes()[0].icon, platform::MbIcon::Error);
             EXPECT_EQ(boxes.Boxes()[0].topmost, platform::MbTopmost::Yes);
         }
@@ -130,7 +143,7 @@ TEST_F(RepairFileTest, MissingCurVerKeyIsReported) {
     std::filesystem::remove(dir.host() / "registry.ini");
     TheApp().m_bProcessing = TRUE;
     EXPECT_EQ(view.RepairFile(item), 0);
-    EXPECT_EQ(boxes.Texts(), QStringList({"Error in loading MS Word."}));
+    EXPECT_EQ(boxes.Texts(), QStringList({kNoWordVersion}));
 }
 
 TEST_F(RepairFileTest, MissingSourceIsReportedAndNothingIsChosen) {
@@ -141,7 +154,7 @@ TEST_F(RepairFileTest, MissingSourceIsReportedAndNothingIsChosen) {
     app.m_strSourcePath = "untouched";
     EXPECT_EQ(view.RepairFile(item), 0);
     ASSERT_EQ(boxes.Boxes().size(), 1u);
-    EXPECT_EQ(boxes.Boxes()[0].text, folder + "\\REPORT.DOC File does not exist.");
+    EXPECT_EQ(boxes.Boxes()[0].text, folder + "\\REPORT.DOC File does not exist. (no such file or folder)");
     EXPECT_EQ(boxes.Boxes()[0].caption, "Tessaly");
     EXPECT_EQ(boxes.Boxes()[0].icon, platform::MbIcon::Warning);
     EXPECT_EQ(app.m_strSourcePath, "untouched");
@@ -151,6 +164,7 @@ TEST_F(RepairFileTest, MissingSourceIsReportedAndNothingIsChosen) {
 }
 
 TEST_F(RepairFileTest, PreviewRecordsAndTheirLookup) {
+    writesOutput = false;
     CRecoveryApp& app = TheApp();
     app.m_bToOriginalFolder = TRUE;
     ASSERT_EQ(view.RepairFile(item), 1);
@@ -199,4 +213,53 @@ TEST_F(RepairFileTest, SaveThroughTheDriverWithTheRecordingServer) {
     EXPECT_TRUE(std::filesystem::exists(dir.host() / "SRC" / "Recovered_REPORT.DOC"));
     EXPECT_EQ(testing_support::ReadAll(dir.host() / "SRC" / "REPORT.DOC"), std::vector<std::uint8_t>(good.begin(), good.end()));
     repair_test::ExpectWordEnded(server);
+}
+
+// An output folder that takes no file is reported at once with the reason,
+// before Word is started (Word used to wait two minutes in its save).
+TEST_F(RepairFileTest, AnOutputFolderThatTakesNoFileIsReportedBeforeWord) {
+    std::filesystem::create_directories(dir.host() / "RO");
+    testing_support::ReadOnlyFolder readOnly(dir.host() / "RO");
+    if (!readOnly.Usable())
+        GTEST_SKIP() << "no read-only folder can be made here";
+    CRecoveryApp& app = TheApp();
+    const struct {
+        const char* name;
+        QString destination;
+        BOOL toNewFolder;
+    } rows[] = {
+        {"chosen folder read-only", dir.program("RO"), TRUE},
+        {"chosen folder gone", dir.program("GONE"), TRUE},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        boxes.Clear();
+        drivers.clear();
+        app.m_strDestination = row.destination;
+        app.m_bToNewFolder = row.toNewFolder;
+        app.m_bToOriginalFolder = !row.toNewFolder;
+        app.m_bProcessing = TRUE;
+        app.m_bDestinationError = FALSE;
+        EXPECT_EQ(view.RepairFile(item), 0);
+        EXPECT_TRUE(drivers.empty()) << "Word was started";
+        EXPECT_TRUE(app.m_bDestinationError);
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_TRUE(boxes.Boxes()[0].text.startsWith(S(app::IDS_DESTINATION_FULL) + " (" +
+                                                      QString::fromStdString(platform::ToHostPath(row.destination)->string())))
+            << boxes.Boxes()[0].text.toStdString();
+    }
+}
+
+// A source folder that takes no file: the copy cannot go next to it.
+TEST_F(RepairFileTest, ASourceFolderThatTakesNoFileIsReportedBeforeWord) {
+    testing_support::ReadOnlyFolder readOnly(dir.host() / "SRC");
+    if (!readOnly.Usable())
+        GTEST_SKIP() << "no read-only folder can be made here";
+    CRecoveryApp& app = TheApp();
+    app.m_bToOriginalFolder = TRUE;
+    app.m_bProcessing = TRUE;
+    EXPECT_EQ(view.RepairFile(item), 0);
+    EXPECT_TRUE(drivers.empty());
+    EXPECT_EQ(app.m_nFailureText, app::IDS_DESTINATION_FULL);
+    EXPECT_FALSE(app.m_strFailureCause.isEmpty());
 }

@@ -159,3 +159,47 @@ TEST_F(ScanTest, AFolderThatCannotBeSearchedYieldsNothing) {
     ScanAsAddFolder(dir.program("missing"));
     EXPECT_EQ(tree.Dump(), "WORD FILES[1]");
 }
+
+// Links back up the tree and several links to one folder: each real folder
+// is walked once, so the walk ends and each file is listed once.
+TEST_F(ScanTest, RecursiveScanWalksEachRealFolderOnce) {
+    Touch("top/a.doc");
+    Touch("top/sub/b.doc");
+    fs::create_directory_symlink("..", dir.host() / "top" / "sub" / "up");        // a loop
+    fs::create_directory_symlink("sub", dir.host() / "top" / "again");            // the same folder twice
+    fs::create_directory_symlink(dir.host() / "top", dir.host() / "top" / "self");  // a loop to itself
+    CRecoveryApp& app = TheApp();
+    app.m_bScanFolder = TRUE;
+    app.m_bScanSubfolders = TRUE;
+    app.m_bAddSingleFile = FALSE;
+    view.ScanFolder(dir.program("top"));
+    QStringList files;
+    for (HTREEITEM g : view.FileItems())
+        files << view.FullPath(g).section('\\', -1);
+    files.sort();
+    EXPECT_EQ(files, QStringList({"a.doc", "b.doc"}));
+    // A later scan walks the folders again.
+    view.OnInitialUpdate();
+    view.ScanFolder(dir.program("top"));
+    EXPECT_EQ(view.FileItems().size(), 2u);
+}
+
+// report.doc and Report.doc are two files: both are listed, each keeps its
+// own path behind the one upper-case text.
+TEST_F(ScanTest, NamesThatDifferOnlyInCaseStayTwoFiles) {
+    Touch("docs/report.doc");
+    Touch("docs/Report.doc");
+    ScanAsAddFolder(dir.program("docs"));
+    QStringList paths;
+    for (HTREEITEM g : view.FileItems()) {
+        EXPECT_EQ(tree.GetItemText(g), "REPORT.DOC");
+        paths << view.FullPath(g);
+    }
+    paths.sort();
+    EXPECT_EQ(paths, QStringList({dir.program("docs\\Report.doc"), dir.program("docs\\report.doc")}));
+    // Adding one of them again finds it; the other is still new.
+    TheApp().m_strItemFolder = dir.program("docs");
+    EXPECT_TRUE(view.AddFileToListedFolder(dir.program("docs"), "report.doc"));
+    EXPECT_FALSE(view.AddFileToListedFolder(dir.program("docs"), "REPORT.doc"));
+    EXPECT_EQ(view.FileItems().size(), 3u);
+}

@@ -1,5 +1,6 @@
 #include "TreeFixture.h"
 
+#include "app/WordProcesses.h"
 #include "platform/paths.h"
 
 #include <QThread>
@@ -15,11 +16,12 @@ using automation::WordVersion;
 
 namespace {
 
-// A process that counts as a running Word: its command line carries the server's marker.
+// A process that counts as this run's Word: its command line carries an
+// office profile of this process.
 class FakeWord {
 public:
     FakeWord() {
-        const std::string marker = platform::WordServerProcessMarker().toStdString();
+        const std::string marker = (platform::WordServerProcessMarker() + NewOfficeProfileName()).toStdString();
         const char* argv[] = {"/bin/sh", "-c", "while :; do sleep 0.05; done", marker.c_str(), nullptr};
         posix_spawn(&m_pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ);
         for (int i = 0; i < 200 && !TheApp().IsWordRunning(); ++i)
@@ -172,7 +174,9 @@ TEST_F(WorkflowTest, SaveAsTextNextToTheSourceReportsSuccessAndRemovesOwnerFiles
     view.OnSaveAsTextDocument();
     EXPECT_TRUE(std::filesystem::exists(dir.host() / "SRC" / "recovered_a.txt"));
     EXPECT_FALSE(std::filesystem::exists(dir.host() / "SRC" / "~$A.DOC"));
-    EXPECT_EQ(boxes.Texts(), QStringList({folder + "\\A.DOC file has been recovered successfully."}));
+    // The report names the copy written.
+    EXPECT_EQ(boxes.Texts(), QStringList({folder + "\\A.DOC file has been recovered successfully. (" + folder +
+                                          "\\recovered_a.txt)"}));
     EXPECT_TRUE(TheApp().m_bSaveAsText);
     EXPECT_FALSE(TheApp().m_bRunning);
     EXPECT_FALSE(TheApp().m_bProcessing);
@@ -207,6 +211,8 @@ TEST_F(WorkflowTest, RunRepairsTickedFilesInTreeOrderGoesOnAfterAFailureAndRepor
     EXPECT_EQ(repairs, QStringList({"A.DOC", "B.DOC"}));
     EXPECT_EQ(outcome.repaired, QStringList({folder + "\\A.DOC"}));
     EXPECT_EQ(outcome.unrepaired, QStringList({folder + "\\B.DOC"}));
+    EXPECT_EQ(outcome.writtenTo.value(folder + "\\A.DOC"), folder + "\\Recovered_A.DOC");
+    EXPECT_EQ(outcome.reasons.value(folder + "\\B.DOC"), "File is severely corrupted and  cannot be repaired.");
     EXPECT_EQ(boxes.Texts(), QStringList({"1 File(s) are repaired out of 2 Files"}));
     ASSERT_EQ(frame.results.size(), 1u);
     EXPECT_EQ(frame.results[0].first, outcome.repaired);
@@ -231,6 +237,7 @@ TEST_F(WorkflowTest, StopBetweenFilesEndsTheRunAndSaysSo) {
     EXPECT_TRUE(outcome.stopped);
     EXPECT_EQ(repairs, QStringList({"A.DOC"}));
     EXPECT_EQ(outcome.unrepaired, QStringList({folder + "\\B.DOC", folder + "\\C.DOC"}));
+    EXPECT_EQ(outcome.reasons.value(folder + "\\C.DOC"), "Process aborted - User intervention.");
     EXPECT_EQ(boxes.Texts(), QStringList({"Process aborted - User intervention.", "1 File(s) are repaired out of 3 Files"}));
 }
 

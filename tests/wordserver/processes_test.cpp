@@ -9,9 +9,16 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <csignal>
-#include <gtest/gtest.h>
+#include <cstdio>
+#include <fstream>
 #include <thread>
 
 using namespace wordtest;
@@ -124,40 +131,125 @@ TEST(OfficeProcesses, CreateDispatchFollowsCurVer) {
     Env().SetCurVer("Word.Application.11");
 }
 
-// A person's own office on its default profile: neither the server,
-// TerminateWord nor the orphan clean-up may stop it.
+// A person's own LibreOffice on its default profile, told apart by the pipe
+// it accepts on (it may restart itself once on a new profile, under a new
+// process id). It always ends with the test, whatever the test found.
+class PersonsOffice {
+public:
+    PersonsOffice() : m_tag(QStringLiteral("tessaly-wordserver-test-person-%1").arg(QCoreApplication::applicationPid())) {
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", QString::fromStdString((Env().root() / "person").string()));
+        env.remove("XDG_CACHE_HOME");
+        env.remove("XDG_CONFIG_HOME");
+        m_launcher.setProcessEnvironment(env);
+        m_launcher.start("soffice", {"--headless", "--norestore", "--nologo", "--accept=pipe,name=" + m_tag + ";urp;"});
+    }
+    ~PersonsOffice() {
+        for (int i = 0; i < 200 && !Processes().empty(); ++i) {
+            for (pid_t pid : Processes())
+                ::kill(pid, SIGKILL);
+            std::this_thread::sleep_for(50ms);
+        }
+        m_launcher.kill();
+        m_launcher.waitForFinished();
+        ::unlink(SocketPath().c_str());
+    }
+    // Up: an office process carries the pipe's name and the pipe takes a connection.
+    bool WaitUntilUp(std::chrono::seconds bound) const {
+        for (auto until = std::chrono::steady_clock::now() + bound; std::chrono::steady_clock::now() < until;
+             std::this_thread::sleep_for(100ms))
+            if (Up())
+                return true;
+        return false;
+    }
+    bool Up() const { return !Processes().empty() && Accepting(); }
+
+private:
+    std::string SocketPath() const { return "/tmp/OSL_PIPE_" + std::to_string(::getuid()) + "_" + m_tag.toStdString(); }
+    bool Accepting() const {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string path = SocketPath();
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+        const bool ok = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        return ok;
+    }
+    std::vector<pid_t> Processes() const {
+        std::vector<pid_t> pids;
+        for (const auto& p : platform::SnapshotProcesses())
+            if (p.exeName == "soffice.bin" && p.CommandLine().contains(m_tag))
+                pids.push_back(p.pid);
+        return pids;
+    }
+    QString m_tag;
+    QProcess m_launcher;
+};
+
+// Neither the server, TerminateWord nor the orphan clean-up may stop a
+// person's own office.
 TEST(OfficeProcesses, PersonsOwnOfficeIsNeverTouched) {
     Env();
-    QProcess person;
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", QString::fromStdString((Env().root() / "person").string()));
-    env.remove("XDG_CACHE_HOME");
-    env.remove("XDG_CONFIG_HOME");
-    person.setProcessEnvironment(env);
-    // Its own pipe only makes it easy to find; the profile is its default one.
-    const QString tag = QStringLiteral("tessaly-wordserver-test-person-%1").arg(QCoreApplication::applicationPid());
-    person.start("soffice", {"--headless", "--norestore", "--nologo", "--accept=pipe,name=" + tag + ";urp;"});
-    ASSERT_TRUE(person.waitForStarted());
-    std::vector<pid_t> theirs;
-    for (int i = 0; i < 100 && theirs.empty(); ++i) {
-        std::this_thread::sleep_for(100ms);
-        for (const auto& p : platform::SnapshotProcesses())
-            if (p.exeName == "soffice.bin" && p.CommandLine().contains(tag))
-                theirs.push_back(p.pid);
-    }
-    ASSERT_FALSE(theirs.empty()) << "the person's office did not start";
+    PersonsOffice person;
+    ASSERT_TRUE(person.WaitUntilUp(60s)) << "the person's office did not start";
 
     Obj app = NewApp();
     AddDocument(app);
     Quit(W2003, app);
     TheApp().TerminateWord();
     wordserver::RegisterWordServer();
-    for (pid_t pid : theirs)
-        EXPECT_TRUE(Alive(pid)) << "the person's office " << pid << " was stopped";
-    for (pid_t pid : theirs)
-        ::kill(pid, SIGKILL);
-    person.kill();
-    person.waitForFinished();
+    EXPECT_TRUE(person.Up()) << "the person's office was stopped";
+}
+
+// Another Tessaly run's office is not this run's Word: neither ended nor
+// counted. It ends when its own run is killed.
+TEST(OfficeProcesses, AnotherRunsOfficeIsLeftAloneAndEndsWithItsRun) {
+    Env();
+    QProcess otherRun;
+    otherRun.start(TESSALY_OFFICE_OWNER, {});
+    ASSERT_TRUE(otherRun.waitForReadyRead(60000)) << otherRun.readAllStandardError().toStdString();
+    const pid_t theirs = otherRun.readLine().trimmed().toInt();
+    ASSERT_TRUE(Alive(theirs));
+
+    EXPECT_FALSE(TheApp().IsWordRunning());
+    Obj app = NewApp();
+    AddDocument(app);
+    Quit(W2003, app);
+    TheApp().TerminateWord();
+    wordserver::RegisterWordServer();
+    EXPECT_TRUE(Alive(theirs)) << "another run's office was stopped";
+
+    ::kill(static_cast<pid_t>(otherRun.processId()), SIGKILL);
+    otherRun.waitForFinished();
+    bool ended = false;
+    for (int i = 0; i < 150 && !ended; ++i) {
+        std::this_thread::sleep_for(100ms);
+        ended = !Alive(theirs);
+    }
+    EXPECT_TRUE(ended) << "the office outlived its killed run";
+    if (!ended)
+        ::kill(theirs, SIGKILL);
+}
+
+// A cache folder the office profile cannot be made in is reported at once,
+// with its reason, and no office is started on it (it used to wait for an
+// office that could not start, twice per file).
+TEST(OfficeProcesses, AProfileThatCannotBeMadeIsReportedAtOnce) {
+    Env();
+    const QByteArray previous = qgetenv("XDG_CACHE_HOME");
+    const std::filesystem::path blocker = Env().root() / "cache-is-a-file";
+    { std::ofstream(blocker) << "not a folder"; }
+    qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(blocker.string()));
+    try {
+        Obj app = NewApp();
+        ADD_FAILURE() << "an office started without a profile";
+    } catch (const automation::AutomationException& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains("profile")) << e.what();
+    }
+    EXPECT_EQ(CountProcessesWith(QString::fromStdString(blocker.string())), 0);
+    qputenv("XDG_CACHE_HOME", previous);
 }
 
 TEST(OfficeProcesses, OrphansOfEndedProgramsAreKilledAtStartUp) {

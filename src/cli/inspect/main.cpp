@@ -1,4 +1,4 @@
-// tessaly-inspect [--text] FILE: runs the engine's full pass over a file,
+// tessaly-inspect [--text] [--] FILE: runs the engine's full pass over a file,
 // read-only, and prints what it found; with --text only the filtered text.
 // Exit status: 0 the pass succeeded, 1 it did not, 2 bad usage.
 #include "InspectReport.h"
@@ -14,7 +14,7 @@
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: tessaly-inspect [--text] FILE\n");
+    std::fprintf(stderr, "usage: tessaly-inspect [--text] [--] FILE\n");
     return 2;
 }
 
@@ -22,11 +22,14 @@ int Usage() {
 
 int main(int argc, char** argv) {
     bool textOnly = false;
+    bool onlyFile = false;  // after "--" a name that starts with '-' is a file
     const char* file = nullptr;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--text") == 0 && !textOnly)
+        if (!onlyFile && std::strcmp(argv[i], "--") == 0)
+            onlyFile = true;
+        else if (!onlyFile && std::strcmp(argv[i], "--text") == 0 && !textOnly)
             textOnly = true;
-        else if (argv[i][0] == '-' && argv[i][1] != '\0')
+        else if (!onlyFile && argv[i][0] == '-' && argv[i][1] != '\0')
             return Usage();
         else if (!file)
             file = argv[i];

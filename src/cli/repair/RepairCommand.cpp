@@ -2,13 +2,16 @@
 
 #include "app/RecoveryApp.h"
 #include "app/StringTable.h"
+#include "app/WorkFolder.h"
 #include "platform/fileops.h"
 #include "platform/messagebox.h"
 #include "platform/paths.h"
 #include "tree/LeftView.h"
 #include "tree/MemoryTree.h"
 
+#include <csignal>
 #include <filesystem>
+#include <memory>
 
 namespace repair_cli {
 
@@ -23,18 +26,23 @@ QString UsageText() {
         "directly inside it.\n"
         "\n"
         "Options:\n"
-        "  --text         write the repaired text (Recovered_NAME.txt, lower case)\n"
+        "  --text         write the repaired text (recovered_name.txt, lower case)\n"
         "                 instead of a Word document\n"
         "  --out DIR      write every repaired copy into DIR, named\n"
-        "                 Recovered_<n>_NAME with a running number n from 1\n"
-        "                 (default: Recovered_NAME next to each source)\n"
+        "                 Recovered_<n>_NAME with the first running number n that\n"
+        "                 no file in DIR uses yet (default: Recovered_NAME next to\n"
+        "                 each source, Recovered_NAME (2) and so on when taken)\n"
         "  --recursive    also walk the subfolders of each folder PATH, as the\n"
         "                 drive scan does (hidden folders are skipped)\n"
         "  --help         show this text and exit\n"
         "\n"
-        "Sources are never changed. One progress line per file goes to standard\n"
-        "output; messages and the summary go to standard error. A prompt to\n"
-        "close running Word instances is answered with Cancel.\n"
+        "Sources are never changed and no existing file is replaced: a repaired\n"
+        "copy appears under its name only when it is complete. One progress line\n"
+        "per file goes to standard output, with the name written or the reason\n"
+        "the file was not repaired; messages and the summary go to standard\n"
+        "error. Ctrl-C stops the run after the file in work. Runs side by side\n"
+        "do not disturb each other. A prompt to close running Word instances is\n"
+        "answered with Cancel.\n"
         "\n"
         "Exit status: 0 every file was repaired, 1 some file was not (or the run\n"
         "was cancelled, or no .doc file was found), 2 bad usage.\n");
@@ -64,8 +72,14 @@ std::optional<Options> ParseArguments(const QStringList& args, QString* error) {
             } else {
                 dir = arg.mid(6);
             }
-            if (dir.isEmpty() || !fs::is_directory(fs::path(dir.toStdString()))) {
+            std::error_code ec;
+            const fs::file_status st = fs::status(fs::path(dir.toStdString()), ec);
+            if (dir.isEmpty() || !fs::exists(st)) {
                 *error = QStringLiteral("output folder does not exist: %1").arg(dir);
+                return std::nullopt;
+            }
+            if (!fs::is_directory(st)) {
+                *error = QStringLiteral("output folder is not a folder: %1").arg(dir);
                 return std::nullopt;
             }
             options.outDir = dir;
@@ -85,10 +99,16 @@ std::optional<Options> ParseArguments(const QStringList& args, QString* error) {
     for (const QString& path : options.paths) {
         const fs::path host(path.toStdString());
         std::error_code ec;
-        if (fs::is_directory(host, ec))
+        const fs::file_status st = fs::status(host, ec);
+        if (fs::is_directory(st))
             continue;
-        if (!fs::is_regular_file(host, ec)) {
+        if (!fs::exists(st)) {
             *error = QStringLiteral("no such file or folder: %1").arg(path);
+            return std::nullopt;
+        }
+        // A device, a fifo or a socket would block or never end.
+        if (!fs::is_regular_file(st)) {
+            *error = QStringLiteral("not a regular file: %1").arg(path);
             return std::nullopt;
         }
         if (!path.toUpper().endsWith(QLatin1String(".DOC"))) {
@@ -113,21 +133,36 @@ QString HostPathOf(const QString& programPath) {
     return host ? QString::fromStdString(host->string()) : programPath;
 }
 
-// The frame of the command line: a progress line per file.
+volatile std::sig_atomic_t g_stopRequested = 0;
+
+// Ctrl-C or a polite kill stops the run between two files, as Stop
+// Repairing does; a second one ends the program at once.
+void RequestStop(int signal) {
+    g_stopRequested = 1;
+    std::signal(signal, SIG_DFL);
+}
+
+// What the person reads about a repaired file: where it went.
+QString WrittenTo(const CRecoveryApp& app) {
+    return HostPathOf(app.m_bSaveAsText ? app.m_strTextOutputPath : app.m_strWordOutputPath);
+}
+
+// The frame of the command line: a progress line per file, with the name
+// written or the reason it was not.
 class CommandLineFrame : public IFrameServices {
 public:
     explicit CommandLineFrame(std::FILE* out) : m_out(out) {}
     void FileRepaired(const QString& source, BOOL repaired, int index, int count) override {
         const CRecoveryApp& app = TheApp();
-        QString output;
-        if (repaired) {
-            output = app.m_bSaveAsText ? app.m_strWordOutputPath.toLower().replace(QLatin1String(".doc"), QLatin1String(".txt"))
-                                       : app.m_strWordOutputPath;
-            output = QStringLiteral(" -> ") + HostPathOf(output);
-        }
-        std::fprintf(m_out, "[%d/%d] %s: %s%s\n", index, count, qPrintable(HostPathOf(source)),
-                     repaired ? "repaired" : "not repaired", qPrintable(output));
+        const QString outcome = repaired ? QStringLiteral("repaired -> %1").arg(WrittenTo(app))
+                                         : QStringLiteral("not repaired: %1").arg(app.FailureReport());
+        std::fprintf(m_out, "[%d/%d] %s: %s\n", index, count, qPrintable(HostPathOf(source)), qPrintable(outcome));
         std::fflush(m_out);
+    }
+    BOOL PumpMessages() override {
+        if (g_stopRequested)
+            TheApp().m_bStop = TRUE;
+        return TRUE;
     }
 
 private:
@@ -136,11 +171,15 @@ private:
 
 }  // namespace
 
-int RunRepair(const Options& options, std::FILE* progress) {
+int RunRepair(const Options& options, std::FILE* progress, std::FILE* summary) {
     CRecoveryApp& app = TheApp();
-    app.m_strTempFolder = platform::GetTempPath();
-    while (app.m_strTempFolder.endsWith(QLatin1Char('\\')))
-        app.m_strTempFolder.chop(1);
+    QString cause;
+    if (!SetUpWorkFolder(app, &cause)) {
+        platform::MessageBox(cause, QStringLiteral("tessaly-repair"), platform::MbIcon::Error);
+        return kSomeNotRepaired;
+    }
+    // The work folder goes on every way out.
+    const std::unique_ptr<CRecoveryApp, void (*)(CRecoveryApp*)> workFolder(&app, [](CRecoveryApp* a) { RemoveWorkFolder(*a); });
     app.m_bSaveAsText = options.format == OutputFormat::Text;
     app.m_bSaveAsWord = !app.m_bSaveAsText;
     app.m_bToNewFolder = options.outDir.has_value();
@@ -165,9 +204,10 @@ int RunRepair(const Options& options, std::FILE* progress) {
             app.m_bAddSingleFile = FALSE;
             view.ScanFolder(programPath);
         } else {
+            // As on disk: the tree shows it in upper case but keeps its own name.
             const int cut = programPath.lastIndexOf(QLatin1Char('\\'));
-            const QString folder = programPath.left(cut).toUpper();
-            const QString name = programPath.mid(cut + 1).toUpper();
+            const QString folder = programPath.left(cut);
+            const QString name = programPath.mid(cut + 1);
             app.m_strItemFolder = folder;
             if (view.AddFileToListedFolder(folder, name) || view.m_bFolderFound)
                 continue;  // already listed, or added under its listed folder
@@ -185,8 +225,17 @@ int RunRepair(const Options& options, std::FILE* progress) {
     }
     tree.SetTickState(view.m_hRoot, TICK_TICKED);
     view.PropagateTickDown(view.m_hRoot);
+    g_stopRequested = 0;
+    std::signal(SIGINT, RequestStop);
+    std::signal(SIGTERM, RequestStop);
     const RunOutcome outcome = view.RunTickedFiles();
-    app.CleanTempFolder();
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    // The summary names what each file became, or why it did not.
+    for (const QString& source : outcome.repaired)
+        std::fprintf(summary, "  %s -> %s\n", qPrintable(HostPathOf(source)), qPrintable(HostPathOf(outcome.writtenTo.value(source))));
+    for (const QString& source : outcome.unrepaired)
+        std::fprintf(summary, "  %s: not repaired: %s\n", qPrintable(HostPathOf(source)), qPrintable(outcome.reasons.value(source)));
     return outcome.unrepaired.isEmpty() && !outcome.cancelled && !outcome.repaired.isEmpty() ? kAllRepaired
                                                                                               : kSomeNotRepaired;
 }
@@ -202,7 +251,7 @@ int RunMain(const QStringList& args, std::FILE* out, std::FILE* err) {
         std::fputs(qPrintable(UsageText()), out);
         return kAllRepaired;
     }
-    return RunRepair(*options, out);
+    return RunRepair(*options, out, err);
 }
 
 }  // namespace repair_cli

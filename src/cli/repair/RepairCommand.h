@@ -29,8 +29,9 @@ std::optional<Options> ParseArguments(const QStringList& args, QString* error);
 QString UsageText();
 
 // Fills the tree, repairs, writes one progress line per file to `progress`
-// and returns the exit status. Messages go through the message-box sink.
-int RunRepair(const Options& options, std::FILE* progress);
+// and the summary's list of files to `summary`, and returns the exit
+// status. Messages go through the message-box sink.
+int RunRepair(const Options& options, std::FILE* progress, std::FILE* summary);
 
 // The whole command: arguments after the program name; usage errors and
 // message boxes go to `err`, help and progress lines to `out`.

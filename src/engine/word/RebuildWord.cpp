@@ -290,14 +290,15 @@ private:
 template <WordVersion V>
 std::int32_t Rebuild(CDocRecover& engine, const RebuildTraits& traits) {
     word::Application<V> word;
-    if (!word.CreateDispatch(wordconv::kWordProgId)) {
-        wordconv::ShowWordLoadError();
+    if (QString failure; !word.CreateDispatch(wordconv::kWordProgId, &failure)) {
+        wordconv::ShowWordLoadError(failure);
         return 0;
     }
     std::int32_t result = 1;
     try {
         RebuildSession<V>(engine, traits, word).Run();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        wordconv::NoteWordError(e);
         wordconv::QuitWord(word);
         wordconv::TerminateWordIfRunning();
         result = 0;

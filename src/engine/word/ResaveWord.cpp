@@ -61,8 +61,8 @@ std::int32_t Resave(CDocRecover& engine, const ResaveTraits& traits) {
     // Set while the text save runs: a failure then also removes the text file.
     QString textPath;
     try {
-        if (!word.CreateDispatch(wordconv::kWordProgId)) {
-            wordconv::ShowWordLoadError();
+        if (QString failure; !word.CreateDispatch(wordconv::kWordProgId, &failure)) {
+            wordconv::ShowWordLoadError(failure);
             if (traits.deleteCopyWhenWordMissing)
                 wordconv::DeleteIfReadable(engine.m_strDest);
         } else {
@@ -133,8 +133,9 @@ std::int32_t Resave(CDocRecover& engine, const ResaveTraits& traits) {
                     wordconv::TerminateWordIfRunning();
             }
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // One handler for the whole conversation: end Word, leave no output.
+        wordconv::NoteWordError(e);
         wordconv::QuitWord(word);
         wordconv::TerminateWordIfRunning();
         wordconv::DeleteIfReadable(engine.m_strDest);

@@ -71,9 +71,15 @@ void DeleteIfReadable(const QString& path) {
         platform::DeleteFile(path);
 }
 
-void ShowWordLoadError() {
-    platform::MessageBox(app::LoadString(app::IDS_WORD_LOAD_ERROR), app::LoadString(app::IDS_CAPTION),
-                         platform::MbIcon::Exclamation);
+void ShowWordLoadError(const QString& cause) {
+    CRecoveryApp& app = TheApp();
+    app.NoteFailure(app::IDS_WORD_LOAD_ERROR, cause);
+    platform::MessageBox(app.FailureReport(), app::LoadString(app::IDS_CAPTION), platform::MbIcon::Exclamation);
+}
+
+void NoteWordError(const std::exception& error) {
+    TheApp().NoteFailure(app::IDS_SEVERELY_CORRUPTED,
+                         QStringLiteral("the word processor failed: %1").arg(QString::fromUtf8(error.what())));
 }
 
 void TerminateWordIfRunning() {

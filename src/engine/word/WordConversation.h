@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <exception>
 
 namespace wordconv {
 
@@ -34,8 +35,11 @@ TextOutputPaths TextOutputPathsFor(const QString& wordPath);
 bool CanOpenForReading(const QString& path);
 // Deletes the file when it can be opened for reading.
 void DeleteIfReadable(const QString& path);
-// "Error in loading MS Word." with the caption "Tessaly".
-void ShowWordLoadError();
+// "Error in loading MS Word." with the caption "Tessaly", and why; the
+// failure is noted for the file's report.
+void ShowWordLoadError(const QString& cause);
+// An error in the conversation with Word, noted for the file's report.
+void NoteWordError(const std::exception& error);
 void TerminateWordIfRunning();
 
 // Tells Word to quit without saving and drops the application reference;

@@ -230,7 +230,7 @@ TEST_P(Rebuild, WordThatCannotStartIsReportedAndTouchesNothing) {
     CDocRecover engine;
     Extracted(engine).Run("Hello");
     EXPECT_EQ(RunRebuild(engine, row.version), 0);
-    EXPECT_EQ(job.messages.Texts(), QStringList{app::LoadString(app::IDS_WORD_LOAD_ERROR)});
+    EXPECT_EQ(job.messages.Texts(), QStringList{WordCannotStartMessage()});
     EXPECT_TRUE(job.Files("OUT").isEmpty());
 }
 

@@ -208,7 +208,7 @@ TEST_P(Resave, WordThatCannotStartIsReportedOnce) {
     auto engine = job.OpenEngine();
 
     EXPECT_EQ(RunResave(*engine, row.version), 0);
-    EXPECT_EQ(job.messages.Texts(), QStringList{app::LoadString(app::IDS_WORD_LOAD_ERROR)});
+    EXPECT_EQ(job.messages.Texts(), QStringList{WordCannotStartMessage()});
     EXPECT_EQ(job.messages.Boxes().at(0).caption, QStringLiteral("Tessaly"));
     EXPECT_EQ(job.Files("OUT").isEmpty(), row.deletesCopyWithoutWord);
     EXPECT_EQ(job.server.Instances(), 0);
@@ -223,7 +223,7 @@ TEST_P(Resave, FullDestinationEndsBeforeWord) {
 
     EXPECT_EQ(RunResave(*engine, row.version), 0);
     EXPECT_EQ(engine->m_nStatus, 7);
-    EXPECT_EQ(job.messages.Texts(), QStringList{app::LoadString(app::IDS_DESTINATION_FULL)});
+    EXPECT_TRUE(IsDestinationFullMessage(job.messages.Texts())) << job.messages.Texts().join(" | ").toStdString();
     EXPECT_EQ(job.server.StartAttempts(), 0);
 }
 

@@ -4,6 +4,7 @@
 // Word server of one version. The engine is the real one.
 #include "RecordingWordServer.h"
 #include "app/RecoveryApp.h"
+#include "app/StringTable.h"
 #include "docbuilder/DocBuilder.h"
 #include "engine/DocRecover.h"
 #include "platform/fileops.h"
@@ -17,6 +18,7 @@
 
 #include <memory>
 #include <optional>
+#include <random>
 
 namespace repair_test {
 
@@ -34,6 +36,27 @@ inline QByteArray GoodSource() { return AsQByteArray(testdoc::GoodSource()); }
 
 // FIB at 512 cleared: invalid, and no text can be found at all.
 inline QByteArray DamagedSource() { return AsQByteArray(testdoc::DamagedSource()); }
+
+// The message of a Word that the recording server refuses to start, with
+// the server's reason after the program's text.
+inline QString WordCannotStartMessage() {
+    return app::LoadString(app::IDS_WORD_LOAD_ERROR) + QStringLiteral(" (Word cannot be started)");
+}
+
+// The full-destination message says how much is needed and free.
+inline bool IsDestinationFullMessage(const QStringList& texts) {
+    return texts.size() == 1 && texts[0].startsWith(app::LoadString(app::IDS_DESTINATION_FULL) + " (") &&
+           texts[0].contains("are free");
+}
+
+// Random bytes from a seed: no document at all.
+inline QByteArray RandomBytes(unsigned seed, int size) {
+    std::mt19937 gen(seed);
+    QByteArray b(size, '\0');
+    for (char& c : b)
+        c = static_cast<char>(gen());
+    return b;
+}
 
 class RepairJob {
 public:
