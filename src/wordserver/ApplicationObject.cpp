@@ -27,7 +27,7 @@ std::shared_ptr<DocumentState> Track(OfficeSession& session, const uno::Referenc
     state->sel.text = doc->getText();
     state->sel.cursor = state->sel.text->createTextCursorByRange(state->sel.text->getStart());
     state->sel.story = Story::Main;
-    session.documents().push_back(state);
+    session.AddDocument(state);
     return state;
 }
 
