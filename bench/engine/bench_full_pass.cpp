@@ -1,15 +1,25 @@
-// bench_engine_full_pass [CORPUS_DIR]: the full pass over every .doc of the
-// corpus in MB/s, antiword and catdoc on the same files in the same run,
-// and the worst-case time of one pass on 20 MB of random bytes and on a
-// 20 MB file full of FIB candidates.
+// bench_engine_full_pass [CORPUS_DIR] [--large]: the full pass over every
+// .doc of the corpus in MB/s, antiword and catdoc on the same files in the
+// same run, and the worst-case time of one pass on 20 MB of random bytes and
+// on a 20 MB file full of FIB candidates. With --large, the time and peak
+// resident memory of one pass (in a child process) on sources of 256 MiB and
+// 1 GiB: a document followed by random bytes, a document with its header
+// destroyed followed by text, text throughout, and a sparse 5 GiB file.
+#include "engine/DocRecover.h"
 #include "engine/PassOnFile.h"
 #include "platform/messagebox.h"
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -50,10 +60,74 @@ double WorstCase(const fs::path& file, int repeats) {
     return worst;
 }
 
+// One full pass in a child process: its wall time and peak resident memory.
+void MeasureInChild(const char* label, const fs::path& file) {
+    const auto start = Clock::now();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        platform::RecordingMessageSink sink;
+        const PassOnFileResult r = RunFullPassOnFile(file);
+        ::_exit(r.opened ? 0 : 3);
+    }
+    int status = 0;
+    rusage usage{};
+    ::wait4(child, &status, 0, &usage);
+    std::printf("%-44s %8.2f s  %8.1f MB resident  %s\n", label, Seconds(start),
+                static_cast<double>(usage.ru_maxrss) / 1024.0,
+                WIFEXITED(status) && WEXITSTATUS(status) == 3 ? "(refused)" : "");
+}
+
+void LargeSources(const fs::path& corpus, const fs::path& work) {
+    std::ifstream in(corpus / "apache-poi/Bug47742.doc", std::ios::binary);
+    const std::vector<char> doc{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::mt19937_64 random(7);
+    const std::string words = "lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod tempor ";
+    std::printf("limit: %llu MiB\n", static_cast<unsigned long long>(CDocRecover::kMaxSourceBytes >> 20));
+    for (const std::size_t mib : {std::size_t{256}, std::size_t{1024}}) {
+        const std::size_t size = mib << 20;
+        const fs::path path = work / "large.doc";
+        auto write = [&](const char* kind, bool withDoc, bool headerGone, bool text) {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            std::size_t written = 0;
+            if (withDoc) {
+                std::vector<char> d = doc;
+                if (headerGone)
+                    std::fill_n(d.begin(), 512, '\0');
+                out.write(d.data(), static_cast<std::streamsize>(d.size()));
+                written = d.size();
+            }
+            std::vector<char> block(1 << 20);
+            while (written < size) {
+                for (auto& c : block)
+                    c = text ? words[random() % words.size()] : static_cast<char>(random());
+                const std::size_t n = std::min(block.size(), size - written);
+                out.write(block.data(), static_cast<std::streamsize>(n));
+                written += n;
+            }
+            out.close();
+            MeasureInChild((std::to_string(mib) + " MiB, " + kind).c_str(), path);
+        };
+        write("document + random bytes", true, false, false);
+        write("header destroyed + text", true, true, true);
+        write("text throughout", false, false, true);
+        fs::remove(path);
+    }
+    const fs::path sparse = work / "sparse.doc";
+    std::ofstream(sparse, std::ios::binary) << 'x';
+    fs::resize_file(sparse, std::uint64_t{5} << 30);
+    MeasureInChild("5 GiB sparse", sparse);
+    fs::remove(sparse);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     platform::RecordingMessageSink sink;
+    bool large = false;
+    if (argc > 1 && std::string(argv[argc - 1]) == "--large") {
+        large = true;
+        --argc;
+    }
     const fs::path dir = argc > 1 ? fs::path(argv[1]) : fs::path(TESSALY_CORPUS_DIR);
     std::vector<fs::path> docs;
     std::uintmax_t bytes = 0;
@@ -86,20 +160,26 @@ int main(int argc, char** argv) {
     // A FIB candidate every 40 bytes: markers EC A5 and "bjbj", ccpText 0
     // (invalid, so the scan goes on), and at every 512-byte boundary a FIB
     // whose text is one paragraph mark.
+    using F = format::FibInfo;
+    auto put16 = [&](std::size_t at, std::uint16_t v) {
+        data[at] = static_cast<char>(v & 0xFF);
+        data[at + 1] = static_cast<char>(v >> 8);
+    };
     std::fill(data.begin(), data.end(), 0);
     for (std::size_t at = 0; at + 512 <= kSize; at += 40) {
-        data[at] = '\xEC';
-        data[at + 1] = '\xA5';
-        data[at + 34] = 'b', data[at + 35] = 'j', data[at + 36] = 'b', data[at + 37] = 'j';
+        put16(at + F::Offset::wIdent, F::kIdent);
+        put16(at + F::Offset::wMagicCreated, F::kMagicBj);
+        put16(at + F::Offset::wMagicRevised, F::kMagicBj);
     }
     for (std::size_t at = 512; at + 512 <= kSize; at += 512) {
-        data[at] = '\xEC';
-        data[at + 1] = '\xA5';
-        data[at + 76] = 1;
+        put16(at + F::Offset::wIdent, F::kIdent);
+        data[at + F::Offset::ccpText] = 1;
     }
     std::ofstream(work / "candidates.doc", std::ios::binary).write(data.data(), kSize);
     std::printf("worst case, 20 MB random bytes:      %.3f s\n", WorstCase(work / "random.doc", 3));
     std::printf("worst case, 20 MB of FIB candidates: %.3f s\n", WorstCase(work / "candidates.doc", 3));
+    if (large)
+        LargeSources(dir, work);
     fs::remove_all(work);
     return 0;
 }

@@ -116,9 +116,6 @@ def main():
     repair = os.path.join(a.build, "src", "cli", "repair", "tessaly-repair")
     damage = os.path.join(a.build, "tools", "damage", "tessaly-damage")
     ours_label = "tessaly-repair"
-    if not os.access(repair, os.X_OK):
-        repair = os.path.join(a.build, "bench", "recovery", "tessaly-repair-standin")
-        ours_label = "tessaly-repair with the test build's engine stand-ins (no full pass)"
     have_ours = os.access(repair, os.X_OK)
     have_damage = os.access(damage, os.X_OK)
 

@@ -3,6 +3,7 @@
 // file of nothing but candidate markers. The fitted complexity must come
 // out as N (linear).
 #include "engine/text/DocumentStart.h"
+#include "engine/format/CompoundFile.h"
 #include "engine/text/TextStrategies.h"
 
 #include <benchmark/benchmark.h>
@@ -96,7 +97,7 @@ void BM_DocumentStart(benchmark::State& s) {
     Run(s, [](const auto& f) { benchmark::DoNotOptimize(doctext::FindDocumentStart(f)); }, false);
 }
 void BM_CompoundFile(benchmark::State& s) {
-    Run(s, [](const auto& f) { benchmark::DoNotOptimize(doctext::CompoundFile::Parse(f)); });
+    Run(s, [](const auto& f) { benchmark::DoNotOptimize(format::CompoundFile::Parse(f)); });
 }
 void RunShapes(benchmark::State& s, Shape shape) {
     const auto file = Shapes(static_cast<std::size_t>(s.range(0)), shape);
@@ -137,7 +138,7 @@ void BM_CarvingNoise(benchmark::State& s) {
         false);
 }
 void BM_DirectoryScan(benchmark::State& s) {
-    Run(s, [](const auto& f) { benchmark::DoNotOptimize(doctext::ScanDirectoryEntries(f, 0)); });
+    Run(s, [](const auto& f) { benchmark::DoNotOptimize(format::ScanDirectoryEntries(f, 0)); });
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // tessaly-textprobe FILE [OUT]: tries each text strategy on FILE on its
 // own and prints one line per strategy; with OUT, writes the text the first
 // successful strategy gives (piece table, stream start, carving) to OUT.
-#include "engine/ByteReader.h"
+#include "engine/format/ByteReader.h"
+#include "engine/format/Fib.h"
 #include "engine/text/DocumentStart.h"
 #include "engine/text/TextStrategies.h"
 
@@ -23,10 +24,10 @@ int main(int argc, char** argv) {
     doctext::TextFinder finder(document, {});
     // The FIB at 512, else the first Word FIB marker.
     std::uint64_t fibOffset = 512;
-    const ByteReader r(document);
-    if (r.U16Or(512) != 0xA5EC)
-        for (std::size_t p = 0; p + 38 <= document.size(); ++p)
-            if (r.U16Or(p) == 0xA5EC && r.U16Or(p + 34) == 0x6A62 && r.U16Or(p + 36) == 0x6A62) {
+    const format::ByteReader r(document);
+    if (!format::FibInfo::Read(r.Upto(512, format::FibInfo::kReadBytes), 512).HasIdent())
+        for (std::size_t p = 0; p < document.size(); ++p)
+            if (format::FibInfo::ScanMarkersAt(r, p)) {
                 fibOffset = p;
                 break;
             }

@@ -2,11 +2,30 @@
 
 #include "app/RecoveryApp.h"
 #include "app/StringTable.h"
+#include "engine/text/DocumentStart.h"
 #include "platform/fileops.h"
 #include "platform/messagebox.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
+
+namespace {
+
+// The source cannot be repaired: the failure is kept with its cause for the
+// run's report and shown with the source's path.
+void ShowOpenError(CRecoveryApp& app, const QString& source, const QString& cause) {
+    app.NoteFailure(app::IDS_FILE_OPEN_ERROR, cause);
+    platform::MessageBox(QStringLiteral("%1 %2").arg(source, app.FailureReport()), app::LoadString(app::IDS_CAPTION),
+                         platform::MbIcon::Exclamation);
+}
+
+QString Gigabytes(std::uint64_t bytes) {
+    return QString::number(static_cast<double>(bytes) / double(std::uint64_t{1} << 30), 'f', 1) + QStringLiteral(" GB");
+}
+
+}  // namespace
 
 CDocRecover::CDocRecover() = default;
 
@@ -23,15 +42,28 @@ std::int32_t CDocRecover::OpenSource() {
     m_strDest = app.m_strWordOutputPath;
     m_nSourceLength.reset();
     m_nDocStart = 0;
-    if (m_nSourceFile.OpenReadOnly(m_strSource)) {
-        m_nSourceLength = m_nSourceFile.Length();
-        LocateDocumentStart();
-        return 1;
+    if (!m_nSourceFile.OpenReadOnly(m_strSource)) {
+        ShowOpenError(app, m_strSource, platform::CannotReadCause(m_strSource));
+        return 0;
     }
-    app.NoteFailure(app::IDS_FILE_OPEN_ERROR, platform::CannotReadCause(m_strSource));
-    platform::MessageBox(QStringLiteral("%1 %2").arg(m_strSource, app.FailureReport()), app::LoadString(app::IDS_CAPTION),
-                         platform::MbIcon::Exclamation);
-    return 0;
+    m_nSourceLength = m_nSourceFile.Length();
+    if (m_nSourceLength && *m_nSourceLength > kMaxSourceBytes) {
+        m_nSourceFile.Close();
+        ShowOpenError(app, m_strSource,
+                      QStringLiteral("the file is %1; the largest file that can be repaired is %2")
+                          .arg(Gigabytes(*m_nSourceLength), Gigabytes(kMaxSourceBytes)));
+        return 0;
+    }
+    // The source is read through a read-only view: only what the engine
+    // looks at is read from the disk.
+    if (!m_sourceView.Map(m_nSourceFile)) {
+        const QString cause = QStringLiteral("it cannot be mapped into memory: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        m_nSourceFile.Close();
+        ShowOpenError(app, m_strSource, cause);
+        return 0;
+    }
+    LocateDocumentStart();
+    return 1;
 }
 
 std::uint64_t CDocRecover::GetDestFreeSpace() const {
@@ -70,10 +102,8 @@ std::int32_t CDocRecover::PrepareOutputCopy() {
 std::int32_t CDocRecover::HasCompoundSignature() {
     if (!m_nSourceFile)
         return 0;
-    std::array<std::uint8_t, 8> bytes{};
-    if (m_nDocStart != 0 && !m_nSourceFile.Seek(m_nDocStart))
-        return 0;
-    if (m_nSourceFile.Read(bytes) != bytes.size())
+    std::array<std::uint8_t, kCompoundSignature.size()> bytes{};
+    if (ReadSourceAt(0, bytes) != bytes.size())
         return 0;
     return bytes == kCompoundSignature ? 1 : 0;
 }
@@ -84,9 +114,36 @@ void CDocRecover::DeleteOwnerFiles(QString folder) {
             platform::DeleteFile(folder + "\\" + found.name);
 }
 
+std::span<const std::uint8_t> CDocRecover::DocumentBytes() const {
+    if (!m_nSourceFile)
+        return {};
+    const auto all = m_sourceView.Bytes();
+    return m_nDocStart < all.size() ? all.subspan(static_cast<std::size_t>(m_nDocStart)) : all.subspan(all.size());
+}
+
 std::size_t CDocRecover::ReadSourceAt(std::uint64_t offset, std::span<std::uint8_t> buffer) {
     std::fill(buffer.begin(), buffer.end(), std::uint8_t{0});
-    if (!m_nSourceFile || offset > UINT64_MAX - m_nDocStart || !m_nSourceFile.Seek(m_nDocStart + offset))
-        return 0;
-    return m_nSourceFile.Read(buffer);
+    const auto bytes = format::ByteReader(DocumentBytes()).Upto(static_cast<std::size_t>(offset), buffer.size());
+    std::copy(bytes.begin(), bytes.end(), buffer.begin());
+    return bytes.size();
+}
+
+std::uint64_t CDocRecover::SourceLength() const { return DocumentBytes().size(); }
+
+void CDocRecover::LocateDocumentStart() {
+    m_nDocStart = 0;
+    m_pTextFinder.reset();
+    m_keptText.reset();
+    m_nDocStart = doctext::FindDocumentStart(m_sourceView.Bytes()).offset;
+    if (m_nDocStart != 0)
+        AddDefect(format::DefectLevel::Incorrect,
+                  "document starts after " + std::to_string(m_nDocStart) + " leading bytes");
+}
+
+std::vector<format::Defect> CDocRecover::Defects() const {
+    format::Defects all = m_defects;
+    if (m_pTextFinder)
+        if (const format::Defects* container = m_pTextFinder->ContainerDefects())
+            all.Append(*container);
+    return all.List();
 }

@@ -1,16 +1,22 @@
 #pragma once
 // The recovery engine: one object per damaged document. It opens the source
 // read-only, makes the output copy with the compound-file signature
-// restored, and reads the document's structures straight from the source
-// bytes. Everything it learns stays here for the Word routines to read.
+// restored, and reads the document's structures from the source bytes
+// through the parsing core (engine/format, engine/text). Everything it
+// learns stays here for the Word routines (engine/word) to read; the
+// messages a person sees and the text the application object publishes
+// come from here, never from the core.
 //
 // The object is large (the element array); create it on the heap.
-#include "engine/CompoundHeader.h"
 #include "engine/ElementCodes.h"
-#include "engine/FibInfo.h"
 #include "engine/Records.h"
+#include "engine/format/CompoundHeader.h"
+#include "engine/format/Defects.h"
+#include "engine/format/DirectoryEntry.h"
+#include "engine/format/Fib.h"
 #include "engine/text/TextStrategies.h"
 #include "platform/fileio.h"
+#include "platform/mappedfile.h"
 #include "platform/wintypes.h"
 
 #include <QString>
@@ -22,6 +28,12 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+// The records of the engine, as the format layer reads them.
+using format::CompoundHeader;
+using format::DirectoryEntry;
+using format::FibInfo;
+using format::kCompoundSignature;
 
 class CDocRecover {
 public:
@@ -41,18 +53,19 @@ public:
     void ReadCompoundHeader();
     std::int32_t ReadDirectoryEntry(DirectoryEntry& entry, std::int64_t offset);
 
-    // File Information Block.
+    // File Information Block. Its standard place: where the document stream
+    // starts when it takes the first sector after the header.
+    static constexpr std::uint64_t kStandardFibOffset = 512;
     void ReadFib(std::uint64_t offset);
-    // Fills m_fib from the first bytes of a FIB read at `offset`; missing
-    // bytes count as zero.
-    void ParseFib(std::span<const std::uint8_t> bytes, std::uint64_t offset);
     std::int32_t ValidateFib();
     std::int32_t ScanForFib();
     std::int32_t IsEncrypted() const;
     std::int32_t HasPictures() const;
 
-    // Text. ExtractText tries the place the FIB gives (and, when that
-    // fails, every 512-byte boundary) and publishes what it read.
+    // Text. ExtractText tries the piece table, the place the FIB gives (and,
+    // when that fails, every 512-byte boundary), the stream start and
+    // carving, and publishes what it read. The text is searched for once
+    // per FIB in use; asking again hands out what was found.
     std::int32_t ExtractText();
     // The text at the place the FIB gives: fills m_pszText and adjusts
     // the counts in m_fib; publishes nothing. 1 found and read, 0 not.
@@ -74,7 +87,8 @@ public:
     void ExtractPictures();
     std::int32_t RunFullPass();
 
-    // Word routines: open-and-resave and rebuild, one per Word version.
+    // Word routines (engine/word): open-and-resave and rebuild, one per
+    // Word version.
     std::int32_t ResaveWord97();
     std::int32_t ResaveWord2000();
     std::int32_t ResaveWord2002();
@@ -84,12 +98,21 @@ public:
     std::int32_t RebuildWord2002();
     std::int32_t RebuildWord2003();
 
-    // Reads `buffer.size()` bytes at an absolute offset into the buffer,
-    // which is cleared first; returns the count read (0 when no source is
-    // open).
+    // Copies `buffer.size()` bytes at an absolute offset of the document
+    // into the buffer, which is cleared first; returns the count copied (0
+    // when no source is open).
     std::size_t ReadSourceAt(std::uint64_t offset, std::span<std::uint8_t> buffer);
-    // Length of the open source, 0 when none is open.
+    // Length of the open document, 0 when none is open.
     std::uint64_t SourceLength() const;
+    // The document's bytes from its start (a read-only view of the source).
+    std::span<const std::uint8_t> DocumentBytes() const;
+
+    // The largest source the engine opens. Word 97-2003 writes documents of
+    // at most 512 MB (pictures included); the engine's memory grows with
+    // what it carves (about ten times a file that is text throughout), so a
+    // larger file is refused with a message instead of exhausting the
+    // machine. The figures behind it are in bench/engine.
+    static constexpr std::uint64_t kMaxSourceBytes = std::uint64_t{1} << 30;
 
     // State, in the order the engine fills it.
     QString m_strSource;
@@ -127,29 +150,45 @@ public:
     // Which way the main text was found, and how, for the inspection output.
     doctext::TextSource m_textSource = doctext::TextSource::None;
     std::string m_strTextSourceDetail;
-    // The document's bytes from its start, read once when a text strategy
-    // beyond the FIB position first needs them.
-    std::span<const std::uint8_t> DocumentBytes();
-    // Finds m_nDocStart; called by OpenSource.
-    void LocateDocumentStart();
-    // One of the text strategies other than the FIB position, on the FIB in
-    // m_fib when it has one (FibUse::None: the directory's only).
-    enum class FibUse { InUse, None };
-    std::optional<doctext::FoundText> FindTextBy(doctext::TextSource source, FibUse fib = FibUse::InUse);
-    // The FIB in m_fib lies outside the document stream the directory names.
-    bool FibInUseIsForeign();
-    // Replaces m_pszText by a text found another way and publishes it as
-    // ExtractText does; ccpText becomes its length.
-    void TakeText(doctext::FoundText found);
     // The text in m_pszText was found through the document's own FIB.
     bool TextFromOwnFib() const {
         return m_textSource == doctext::TextSource::PieceTable || m_textSource == doctext::TextSource::StreamStart ||
                m_textSource == doctext::TextSource::FibPosition;
     }
 
+    // What was found wrong while reading: the engine's own findings and
+    // those of the container reader, most serious last as they came.
+    std::vector<format::Defect> Defects() const;
+
 private:
+    // Finds m_nDocStart; called by OpenSource.
+    void LocateDocumentStart();
     doctext::TextFinder& TextFinder();
-    std::vector<std::uint8_t> m_documentBytes;
-    bool m_bDocumentRead = false;
+    // One of the text strategies other than the FIB position, on the FIB in
+    // m_fib when it has one. `why` gets the reason of a failure.
+    std::optional<doctext::FoundText> FindTextBy(doctext::TextSource source, std::string* why);
+    // The FIB in m_fib lies outside the document stream the directory names.
+    bool FibInUseIsForeign();
+    // Searches the text the way ExtractText describes; 1 found.
+    std::int32_t SearchText();
+    // Replaces m_pszText by a text found another way and publishes it as
+    // ExtractText does; ccpText becomes its length.
+    void TakeText(doctext::FoundText found);
+    void AddDefect(format::DefectLevel level, std::string text) { m_defects.Add(level, std::move(text)); }
+
+    platform::MappedFile m_sourceView;
     std::unique_ptr<doctext::TextFinder> m_pTextFinder;
+    format::Defects m_defects;
+    // What the last search gave, and for which FIB: a later ExtractText with
+    // the same FIB in use takes it again instead of searching.
+    struct KeptText {
+        FibInfo fib;             // the FIB in use when the search started
+        FibInfo fibAfter;        // as the search left it
+        std::int32_t result = 0;
+        doctext::TextSource source = doctext::TextSource::None;
+        std::string detail;
+        // The text read at the FIB's place; the core's finder keeps the others.
+        std::optional<ByteString> positionText;
+    };
+    std::optional<KeptText> m_keptText;
 };

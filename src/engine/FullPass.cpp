@@ -27,13 +27,16 @@ std::int32_t CDocRecover::RunFullPass() {
     m_pHeaderFooter.reset();
 
     ReadCompoundHeader();
-    ReadFib(512);
-    const std::int64_t directory = (static_cast<std::int64_t>(m_header.sectDirStart) + 1) * 512;
+    ReadFib(kStandardFibOffset);
+    // The six entries at the start of the directory, its sectors taken as
+    // 512 bytes and contiguous.
+    const auto directory = static_cast<std::int64_t>(format::SectorOffset(m_header.sectDirStart, format::kSmallSectorSize));
     if (ReadDirectoryEntry(m_aDirEntries[0], directory) == 1)
         for (std::size_t i = 1; i < m_aDirEntries.size(); ++i)
-            ReadDirectoryEntry(m_aDirEntries[i], directory + 128 * static_cast<std::int64_t>(i));
+            ReadDirectoryEntry(m_aDirEntries[i], directory + static_cast<std::int64_t>(DirectoryEntry::kBytes * i));
 
     if (ValidateFib() == 0) {
+        AddDefect(format::DefectLevel::Incorrect, "no usable FIB at offset 512");
         if (ScanForFib() == 0) {
             // No FIB at all: the text can still be carved (ExtractText
             // below); the FIB record is cleared so that nothing reads a

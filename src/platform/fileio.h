@@ -33,6 +33,8 @@ public:
     std::size_t Read(std::span<std::uint8_t> buffer);
     // Length of the open file, nullopt when it cannot be told.
     std::optional<std::uint64_t> Length() const;
+    // The descriptor, for mapping the file; -1 when closed.
+    int NativeHandle() const { return m_fd; }
 
 private:
     int m_fd = -1;

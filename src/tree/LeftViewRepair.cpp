@@ -8,7 +8,7 @@
 #include "platform/fileops.h"
 #include "platform/messagebox.h"
 #include "platform/registry.h"
-#include "engine/WordConversation.h"
+#include "engine/word/WordConversation.h"
 #include "tree/OutputNames.h"
 #include "tree/RecoveryDrivers.h"
 

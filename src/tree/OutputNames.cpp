@@ -1,6 +1,6 @@
 #include "tree/OutputNames.h"
 
-#include "engine/WordConversation.h"
+#include "engine/word/WordConversation.h"
 #include "platform/fileops.h"
 
 #include <QRegularExpression>

@@ -42,7 +42,7 @@ std::int32_t RunRecoveryDriver(const IFrameServices& frame, const RecoverySteps&
     if (!engine->OpenSource())
         return 0;
     if (frame.TextViewShown()) {
-        engine->ReadFib(512);
+        engine->ReadFib(CDocRecover::kStandardFibOffset);
         engine->ValidateFib();
         return engine->ExtractText();
     }

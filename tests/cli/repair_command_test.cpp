@@ -1,7 +1,7 @@
 #include "RepairCommand.h"
 
 #include "RecordingWordServer.h"
-#include "RepairFixture.h"
+#include "RepairJob.h"
 #include "app/RecoveryApp.h"
 #include "platform/fileops.h"
 #include "platform/instance.h"

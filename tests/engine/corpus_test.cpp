@@ -3,7 +3,7 @@
 // comes out of the intact Word-written documents whose text is where the
 // FIB at offset 512 says.
 #include "Damage.h"
-#include "DocBuilder.h"
+#include "EngineFixture.h"
 #include "engine/PassOnFile.h"
 #include "platform/messagebox.h"
 

@@ -1,5 +1,5 @@
 // The element sequence and its text runs.
-#include "DocBuilder.h"
+#include "EngineFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Finding the FIB: validation, the forward walk from a single-paragraph
 // FIB, and the scan of the whole file.
-#include "DocBuilder.h"
+#include "EngineFixture.h"
 
 #include <gtest/gtest.h>
 

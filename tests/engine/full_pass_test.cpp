@@ -1,6 +1,6 @@
 // The full pass over a whole document, with its two messages, each naming
 // the file.
-#include "DocBuilder.h"
+#include "EngineFixture.h"
 #include "platform/messagebox.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Hyperlink fields: address, displayed text, and the field turned into a
 // run of field-end bytes.
-#include "DocBuilder.h"
+#include "EngineFixture.h"
 
 #include <gtest/gtest.h>
 

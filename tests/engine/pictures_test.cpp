@@ -1,6 +1,6 @@
 // Cutting images out of the picture stream and matching them with the
 // picture slots of the element sequence.
-#include "DocBuilder.h"
+#include "EngineFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Table regions: rows, columns, raw bytes, and the region blanked to cell
 // marks.
-#include "DocBuilder.h"
+#include "EngineFixture.h"
 
 #include <gtest/gtest.h>
 

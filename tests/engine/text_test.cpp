@@ -1,6 +1,6 @@
 // Finding and reading the main text, the header and footer, and what is
 // published to the application object.
-#include "DocBuilder.h"
+#include "EngineFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "TreeFixture.h"
 
 #include "RecordingWordServer.h"
-#include "RepairFixture.h"
+#include "RepairJob.h"
 #include "platform/fileops.h"
 
 #include <QRegularExpression>

@@ -3,7 +3,7 @@
 // is replaced, the output appears only when complete, each listed file is
 // the file repaired, and bytes that are no document are not "repaired".
 #include "RecordingWordServer.h"
-#include "RepairFixture.h"
+#include "RepairJob.h"
 #include "TreeFixture.h"
 #include "platform/fileops.h"
 

@@ -1,5 +1,8 @@
 #include "Damage.h"
 
+#include "engine/format/CompoundHeader.h"
+#include "engine/format/Fib.h"
+
 #include <algorithm>
 #include <array>
 #include <unordered_set>
@@ -7,8 +10,11 @@
 namespace damage {
 namespace {
 
-constexpr std::size_t kSector = 512;
-constexpr std::uint32_t kEndOfChain = 0xFFFFFFFE;
+using format::CompoundHeader;
+using format::FibInfo;
+
+constexpr std::size_t kSector = format::kSmallSectorSize;
+constexpr std::uint32_t kEndOfChain = format::kEndOfChain;
 
 struct NamedKind {
     Kind kind;
@@ -58,19 +64,17 @@ std::uint32_t U32(std::span<const std::uint8_t> d, std::size_t at) {
 }
 
 // The bytes of sector `sector` inside the file, possibly short or empty.
-std::span<std::uint8_t> SectorBytes(std::vector<std::uint8_t>& d, std::uint64_t sector) {
-    const std::uint64_t at = (sector + 1) * kSector;
+std::span<std::uint8_t> SectorBytes(std::vector<std::uint8_t>& d, std::uint32_t sector) {
+    const std::uint64_t at = format::SectorOffset(sector, kSector);
     if (sector >= 0xFFFFFFF0u || at >= d.size())
         return {};
     return std::span(d).subspan(static_cast<std::size_t>(at), std::min<std::size_t>(kSector, d.size() - at));
 }
 
-std::vector<std::uint32_t> FatSectors(std::span<const std::uint8_t> d) {
-    std::vector<std::uint32_t> sectors;
-    const std::uint32_t count = std::min<std::uint32_t>(U32(d, 44), 109);
-    for (std::uint32_t i = 0; i < count; ++i)
-        sectors.push_back(U32(d, 76 + 4 * i));
-    return sectors;
+// The FAT sectors the header itself names.
+std::vector<std::uint32_t> FatSectors(const CompoundHeader& header) {
+    const std::size_t count = std::min<std::size_t>(header.fatSectorCount, CompoundHeader::kDifatEntries);
+    return {header.difat.begin(), header.difat.begin() + static_cast<std::ptrdiff_t>(count)};
 }
 
 std::uint32_t NextInFat(std::span<const std::uint8_t> d, const std::vector<std::uint32_t>& fat, std::uint32_t sector) {
@@ -78,14 +82,15 @@ std::uint32_t NextInFat(std::span<const std::uint8_t> d, const std::vector<std::
     const std::size_t which = sector / perSector;
     if (which >= fat.size())
         return kEndOfChain;
-    const std::uint64_t at = (static_cast<std::uint64_t>(fat[which]) + 1) * kSector + 4 * (sector % perSector);
+    const std::uint64_t at = format::SectorOffset(fat[which], kSector) + 4 * (sector % perSector);
     return U32(d, static_cast<std::size_t>(std::min<std::uint64_t>(at, SIZE_MAX - 8)));
 }
 
 void DestroyDirectory(std::vector<std::uint8_t>& d, Random& random) {
-    const std::vector<std::uint32_t> fat = FatSectors(d);
+    const CompoundHeader header = CompoundHeader::Read(d);
+    const std::vector<std::uint32_t> fat = FatSectors(header);
     std::unordered_set<std::uint32_t> seen;
-    for (std::uint32_t sector = U32(d, 48); sector < 0xFFFFFFF0u && seen.insert(sector).second;
+    for (std::uint32_t sector = header.sectDirStart; sector < 0xFFFFFFF0u && seen.insert(sector).second;
          sector = NextInFat(d, fat, sector)) {
         const auto bytes = SectorBytes(d, sector);
         if (bytes.empty())
@@ -94,8 +99,11 @@ void DestroyDirectory(std::vector<std::uint8_t>& d, Random& random) {
     }
 }
 
+// The identifier and the first "bj" value of a FIB written by Word.
 bool StartsWithFib(std::span<const std::uint8_t> d, std::size_t at) {
-    return at + 38 <= d.size() && d[at] == 0xEC && d[at + 1] == 0xA5 && d[at + 34] == 0x62 && d[at + 35] == 0x6A;
+    const format::ByteReader in(d);
+    return at + FibInfo::Offset::wMagicRevised + 2 <= d.size() && in.U16(at) == FibInfo::kIdent &&
+           in.U16(at + FibInfo::Offset::wMagicCreated) == FibInfo::kMagicBj;
 }
 
 void ZeroFibSector(std::vector<std::uint8_t>& d) {
@@ -136,7 +144,7 @@ std::vector<std::uint8_t> Apply(Kind kind, std::uint64_t seed, std::span<const s
         random.Fill(std::span(d).first(std::min(kSector, d.size())));
         break;
     case Kind::FatDestroyed:
-        for (const std::uint32_t sector : FatSectors(d))
+        for (const std::uint32_t sector : FatSectors(CompoundHeader::Read(d)))
             random.Fill(SectorBytes(d, sector));
         break;
     case Kind::DirectoryDestroyed:

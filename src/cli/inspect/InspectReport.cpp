@@ -18,13 +18,9 @@ std::string Quoted(std::string_view bytes) { return "\"" + VisibleText(bytes) + 
 std::string Line(const std::string& key, const std::string& value) { return key + ": " + value + "\n"; }
 
 std::string Utf16Name(const DirectoryEntry& entry) {
-    QString name;
-    for (char16_t c : entry.name) {
-        if (c == 0)
-            break;
-        name += QChar(c);
-    }
-    return name.toStdString();
+    const std::u16string_view name = entry.Name();
+    // Unit by unit: a damaged name may open with what reads as a byte-order mark.
+    return QString(reinterpret_cast<const QChar*>(name.data()), static_cast<qsizetype>(name.size())).toStdString();
 }
 
 }  // namespace
@@ -67,11 +63,10 @@ std::string InspectReport(const CDocRecover& engine, std::int32_t passResult, co
 
     const CompoundHeader& h = engine.m_header;
     r += "[compound header]\n";
-    bool signature = std::equal(h.signature.begin(), h.signature.end(), kCompoundSignature.begin());
-    r += Line("signature", signature ? "present" : "missing");
+    r += Line("signature", h.HasSignature() ? "present" : "missing");
     r += Line("sector shift", std::to_string(h.sectorShift) + " (sectors read as 512 bytes)");
     r += Line("sectDirStart", std::to_string(h.sectDirStart));
-    r += Line("directory offset", std::to_string((static_cast<std::uint64_t>(h.sectDirStart) + 1) * 512));
+    r += Line("directory offset", std::to_string(format::SectorOffset(h.sectDirStart, format::kSmallSectorSize)));
 
     r += "[directory]\n";
     r += Line("root entry", engine.m_bRootFound ? "recognised" : "not recognised");
@@ -84,7 +79,9 @@ std::string InspectReport(const CDocRecover& engine, std::int32_t passResult, co
 
     const FibInfo& f = engine.m_fib;
     r += "[fib]\n";
-    r += Line("found at", std::to_string(f.fibOffset) + (f.fibOffset == 512 ? " (standard place)" : " (not the standard place 512)"));
+    r += Line("found at", std::to_string(f.fibOffset) + (f.fibOffset == CDocRecover::kStandardFibOffset
+                                                              ? " (standard place)"
+                                                              : " (not the standard place 512)"));
     r += Line("wIdent", Hex(f.wIdent, 4));
     r += Line("nFib", Hex(f.nFib, 4));
     r += Line("flags", Hex(f.flags, 4) + " fHasPic=" + std::to_string(engine.HasPictures()) +
@@ -142,6 +139,9 @@ std::string InspectReport(const CDocRecover& engine, std::int32_t passResult, co
     for (const PictureNode* picture = engine.m_pPictureHead.get(); picture; picture = picture->next.get())
         r += "picture " + std::to_string(++index) + ": name=" + picture->name + " size=" + std::to_string(picture->size) +
              "\n";
+    r += "[defects]\n";
+    for (const format::Defect& d : engine.Defects())
+        r += std::string(format::DefectLevelName(d.level)) + ": " + d.text + "\n";
     r += "[messages]\n";
     for (const QString& m : messages)
         r += m.toStdString() + "\n";

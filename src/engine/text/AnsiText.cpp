@@ -36,43 +36,51 @@ char16_t CompressedToUnicode(std::uint8_t byte) {
     }
 }
 
-void AnsiTextBuilder::AddCompressed(std::span<const std::uint8_t> bytes) {
-    for (std::uint8_t b : bytes)
-        m_units.push_back(CompressedToUnicode(b));
-}
+namespace {
 
-void AnsiTextBuilder::AddUtf16(std::span<const std::uint8_t> bytes) {
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
-        m_units.push_back(static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8)));
-}
+// Converted a slice at a time, so a long text needs no second copy of its
+// 16-bit units on the way.
+constexpr std::size_t kSliceUnits = 64 * 1024;
 
-std::string AnsiTextBuilder::Finish() const {
+void AppendSlice(std::u16string_view units, std::string& out) {
     // Surrogates are replaced before the conversion so that a pair keeps
     // its two positions instead of collapsing into one '?'.
     QString text;
-    text.reserve(static_cast<qsizetype>(m_units.size()));
+    text.reserve(static_cast<qsizetype>(units.size()));
     bool plainAscii = true;
-    for (char16_t c : m_units) {
+    for (char16_t c : units) {
         if (c >= 0x80)
             plainAscii = false;
         text.append(QChar::isSurrogate(c) ? QChar(u'?') : QChar(c));
     }
-    if (plainAscii)
-        return std::string(m_units.begin(), m_units.end());
-    std::string out = platform::Utf16ToAnsi(text);
+    if (plainAscii) {
+        out.append(units.begin(), units.end());
+        return;
+    }
+    const std::string converted = platform::Utf16ToAnsi(text);
+    if (converted.size() == units.size()) {
+        out += converted;
+        return;
+    }
     // A multi-byte code page could yield more bytes than characters; keep
     // one byte per character so positions in the text stay character
     // positions.
-    if (out.size() != m_units.size()) {
-        std::string perUnit;
-        perUnit.reserve(m_units.size());
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const std::string one = platform::Utf16ToAnsi(QString(text[i]));
-            perUnit += one.size() == 1 ? one[0] : '?';
-        }
-        return perUnit;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const std::string one = platform::Utf16ToAnsi(QString(text[i]));
+        out += one.size() == 1 ? one[0] : '?';
     }
+}
+
+}  // namespace
+
+std::string ToAnsiPerCharacter(std::u16string_view units) {
+    std::string out;
+    out.reserve(units.size());
+    for (std::size_t at = 0; at < units.size(); at += kSliceUnits)
+        AppendSlice(units.substr(at, kSliceUnits), out);
     return out;
 }
+
+std::string AnsiTextBuilder::Finish() const { return ToAnsiPerCharacter(m_units); }
 
 }  // namespace doctext

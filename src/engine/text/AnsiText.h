@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace doctext {
 
@@ -12,15 +13,16 @@ namespace doctext {
 // as the character of the same number.
 char16_t CompressedToUnicode(std::uint8_t byte);
 
+// UTF-16 characters in the ANSI code page, every character exactly one byte
+// ('?' where the code page has none, surrogate halves included).
+std::string ToAnsiPerCharacter(std::u16string_view units);
+
 // Collects UTF-16 characters and converts them to the ANSI code page in one
-// go; every character becomes exactly one byte ('?' where the code page has
-// none, surrogate halves included).
+// go, one byte per character as ToAnsiPerCharacter does.
 class AnsiTextBuilder {
 public:
     void Reserve(std::size_t characters) { m_units.reserve(characters); }
     void Add(char16_t c) { m_units.push_back(c); }
-    void AddCompressed(std::span<const std::uint8_t> bytes);
-    void AddUtf16(std::span<const std::uint8_t> bytes);  // UTF-16LE, whole units
     std::size_t Size() const { return m_units.size(); }
     std::string Finish() const;
 

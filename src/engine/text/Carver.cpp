@@ -81,11 +81,7 @@ public:
             run.offset = m_start;
             run.bytes = m_sixteenBit ? 2 * n : n;
             run.sixteenBit = m_sixteenBit;
-            AnsiTextBuilder builder;
-            builder.Reserve(n);
-            for (char16_t c : m_chars)
-                builder.Add(c);
-            run.text = builder.Finish();
+            run.text = ToAnsiPerCharacter(m_chars);
             m_out.push_back(std::move(run));
         }
         m_chars.clear();

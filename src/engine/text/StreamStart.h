@@ -1,15 +1,15 @@
 #pragma once
-// The text of a non-complex document lies in one piece right at the FIB's
+// The text of a non-complex document lies in one run right at the FIB's
 // fcMin; whether it is 8-bit or 16-bit is told by where the closing
 // paragraph mark of `ccpText` characters falls.
+#include "engine/text/ParagraphText.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 
 namespace doctext {
-
-enum class TextWidth { EightBit, SixteenBit };
 
 struct StreamStartText {
     std::string text;  // ANSI code page

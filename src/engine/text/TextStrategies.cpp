@@ -1,8 +1,10 @@
 #include "engine/text/TextStrategies.h"
 
-#include "engine/ByteReader.h"
+#include "engine/format/ByteReader.h"
+#include "engine/format/Clx.h"
+#include "engine/format/Fib.h"
 #include "engine/text/Carver.h"
-#include "engine/text/PieceTable.h"
+#include "engine/text/PieceText.h"
 #include "engine/text/StreamStart.h"
 
 #include <algorithm>
@@ -12,8 +14,16 @@
 namespace doctext {
 namespace {
 
+using format::ByteReader;
+using format::CfbEntry;
+using format::Clx;
+using format::DirectoryEntry;
+using format::FibFcLcb;
+using format::FibInfo;
+
 constexpr std::size_t kFibCompare = 512;  // bytes that must agree to call a stream the FIB's own
 constexpr std::size_t kMaxTableCandidates = 8;
+constexpr std::u16string_view kWordDocument = u"WordDocument";
 
 std::nullopt_t Fail(std::string* why, std::string text) {
     if (why)
@@ -29,6 +39,15 @@ FoundText Describe(AssembledText text, const std::string& route) {
     found.text = std::move(text.text);
     return found;
 }
+
+// What a finder hands out: a copy of the kept outcome.
+std::optional<FoundText> Outcome(const std::optional<FoundText>& found, const std::string& whyNot, std::string* why) {
+    if (!found)
+        return Fail(why, whyNot);
+    return found;
+}
+
+bool IsStream(const CfbEntry& e) { return e.objectType == DirectoryEntry::kStream; }
 
 }  // namespace
 
@@ -46,16 +65,16 @@ const char* TextSourceName(TextSource source) {
 TextFinder::TextFinder(std::span<const std::uint8_t> document, std::vector<CfbEntry> knownEntries)
     : m_document(document), m_known(std::move(knownEntries)) {}
 
-const CompoundFile& TextFinder::Cfb() {
+const format::CompoundFile& TextFinder::Cfb() {
     if (!m_cfb)
-        m_cfb = CompoundFile::Parse(m_document, 0);
+        m_cfb = format::CompoundFile::Parse(m_document, 0);
     return *m_cfb;
 }
 
-std::vector<std::uint8_t> TextFinder::WordDocumentFor(std::optional<std::uint64_t> fibOffset, std::string& route) {
+format::StreamBytes TextFinder::WordDocumentFor(FibKey fibOffset, std::string& route) {
     if (!fibOffset) {
-        if (const CfbEntry* e = Cfb().Find(u"WordDocument"))
-            if (auto stream = Cfb().ReadStream(*e)) {
+        if (const CfbEntry* e = Cfb().Find(kWordDocument))
+            if (auto stream = Cfb().StreamView(*e)) {
                 route = "FIB and document stream through the directory";
                 return std::move(*stream);
             }
@@ -64,41 +83,40 @@ std::vector<std::uint8_t> TextFinder::WordDocumentFor(std::optional<std::uint64_
     if (*fibOffset >= m_document.size())
         return {};
     const auto fib = m_document.subspan(static_cast<std::size_t>(*fibOffset));
-    if (const CfbEntry* e = Cfb().Find(u"WordDocument")) {
-        if (auto stream = Cfb().ReadStream(*e)) {
-            const std::size_t n = std::min({kFibCompare, stream->size(), fib.size()});
-            if (n >= 32 && std::equal(stream->begin(), stream->begin() + static_cast<std::ptrdiff_t>(n), fib.begin())) {
+    if (const CfbEntry* e = Cfb().Find(kWordDocument)) {
+        if (auto stream = Cfb().StreamView(*e)) {
+            const auto bytes = stream->Bytes();
+            const std::size_t n = std::min({kFibCompare, bytes.size(), fib.size()});
+            if (n >= 32 && std::equal(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n), fib.begin())) {
                 route = "document stream through the directory";
                 return std::move(*stream);
             }
         }
     }
     route = "document stream taken as contiguous from the FIB";
-    return {fib.begin(), fib.end()};
+    return format::StreamBytes(fib);
 }
 
-std::vector<std::vector<std::uint8_t>> TextFinder::TableStreamCandidates(std::u16string_view name) {
-    std::vector<std::vector<std::uint8_t>> out;
+std::vector<format::StreamBytes> TextFinder::TableStreamCandidates(std::u16string_view name) {
+    std::vector<format::StreamBytes> out;
     std::set<std::pair<std::uint32_t, std::uint64_t>> tried;
-    const CompoundFile& cfb = Cfb();
-    const std::size_t sector = cfb.SectorSize();
+    const format::CompoundFile& cfb = Cfb();
+    const std::uint32_t sector = cfb.SectorSize();
     auto tryEntry = [&](const CfbEntry& e) {
-        if (out.size() >= kMaxTableCandidates || !SameEntryName(e.name, name) || e.objectType != 2)
+        if (out.size() >= kMaxTableCandidates || !format::SameEntryName(e.Name(), name) || !IsStream(e))
             return;
         if (!tried.insert({e.startSector, e.streamSize}).second)
             return;
-        if (auto s = cfb.ReadStream(e))
+        if (auto s = cfb.StreamView(e))
             out.push_back(std::move(*s));
         // The same entry read as contiguous sectors, for a FAT that lies.
         const ByteReader in(m_document);
-        const std::uint64_t begin = (static_cast<std::uint64_t>(e.startSector) + 1) * sector;
+        const std::uint64_t begin = format::SectorOffset(e.startSector, sector);
         if (begin < m_document.size()) {
-            const std::size_t n = static_cast<std::size_t>(
-                std::min<std::uint64_t>(e.streamSize, m_document.size() - begin));
-            const auto bytes = in.Slice(static_cast<std::size_t>(begin), n);
-            if (!bytes.empty() && (out.empty() || !std::equal(bytes.begin(), bytes.end(), out.back().begin(),
-                                                              out.back().end())))
-                out.emplace_back(bytes.begin(), bytes.end());
+            const auto bytes = in.Upto(static_cast<std::size_t>(begin), e.streamSize);
+            if (!bytes.empty() && (out.empty() || !std::equal(bytes.begin(), bytes.end(), out.back().Bytes().begin(),
+                                                              out.back().Bytes().end())))
+                out.emplace_back(bytes);
         }
     };
     if (const CfbEntry* e = cfb.Find(name))
@@ -108,114 +126,142 @@ std::vector<std::vector<std::uint8_t>> TextFinder::TableStreamCandidates(std::u1
     if (const CfbEntry* e = cfb.FindAnywhere(name))
         tryEntry(*e);
     if (out.empty())
-        for (const auto& e : ScanDirectoryEntries(m_document, 0))
+        for (const auto& e : format::ScanDirectoryEntries(m_document, 0))
             tryEntry(e);
     return out;
 }
 
 std::optional<FoundText> TextFinder::FromPieceTable(std::optional<std::uint64_t> fibOffset, std::string* why) {
-    // The directory's document stream comes first: a FIB found by scanning
-    // can be a stale copy left in a free sector.
-    if (fibOffset) {
-        if (auto found = PieceTableOf(std::nullopt, nullptr))
-            return found;
-        if (FibOutsideDocumentStream(*fibOffset))
-            return Fail(why, "FIB lies outside the document stream the directory names");
-    }
-    return PieceTableOf(fibOffset, why);
+    return OwnFibFirst(&TextFinder::ReadPieceTable, m_pieceTables, fibOffset, why);
 }
 
 std::optional<FoundText> TextFinder::FromStreamStart(std::optional<std::uint64_t> fibOffset, std::string* why) {
+    return OwnFibFirst(&TextFinder::ReadStreamStart, m_streamStarts, fibOffset, why);
+}
+
+std::optional<FoundText> TextFinder::OwnFibFirst(Reading read, std::map<FibKey, Attempt>& kept, FibKey fibOffset,
+                                                 std::string* why) {
+    auto attempt = [&](FibKey key) -> const Attempt& {
+        if (auto it = kept.find(key); it != kept.end())
+            return it->second;
+        return kept.emplace(key, (this->*read)(key)).first->second;
+    };
+    // The directory's document stream comes first: a FIB found by scanning
+    // can be a stale copy left in a free sector.
     if (fibOffset) {
-        if (auto found = StreamStartOf(std::nullopt, nullptr))
-            return found;
+        if (const Attempt& own = attempt(std::nullopt); own.found)
+            return own.found;
         if (FibOutsideDocumentStream(*fibOffset))
             return Fail(why, "FIB lies outside the document stream the directory names");
     }
-    return StreamStartOf(fibOffset, why);
+    const Attempt& result = attempt(fibOffset);
+    return Outcome(result.found, result.why, why);
 }
 
-std::optional<FoundText> TextFinder::PieceTableOf(std::optional<std::uint64_t> fibOffset, std::string* why) {
+TextFinder::Attempt TextFinder::ReadPieceTable(FibKey fibOffset) {
+    Attempt attempt;
     std::string route;
-    const std::vector<std::uint8_t> wordDocument = WordDocumentFor(fibOffset, route);
-    const auto fib = ReadWordFib(wordDocument);
-    if (!fib)
-        return Fail(why, fibOffset ? "no FIB identifier" : "no document stream with a FIB in the directory");
-    if (fib->IsEncrypted())
-        return Fail(why, "document is encrypted");
-    if (fib->ccpText == 0 || fib->ccpText > wordDocument.size())
-        return Fail(why, "main text length impossible");
-    if (!fib->HasClxPair() || fib->lcbClx == 0)
-        return Fail(why, "FIB names no piece table");
-    const std::u16string name = fib->UsesTable1() ? u"1Table" : u"0Table";
-    const auto candidates = TableStreamCandidates(name);
+    const format::StreamBytes stream = WordDocumentFor(fibOffset, route);
+    const std::span<const std::uint8_t> wordDocument = stream.Bytes();
+    const FibInfo fib = FibInfo::Read(wordDocument, 0);
+    if (!fib.HasIdent()) {
+        attempt.why = fibOffset ? "no FIB identifier" : "no document stream with a FIB in the directory";
+        return attempt;
+    }
+    if (fib.IsEncrypted()) {
+        attempt.why = "document is encrypted";
+        return attempt;
+    }
+    if (fib.ccpText == 0 || fib.ccpText > wordDocument.size()) {
+        attempt.why = "main text length impossible";
+        return attempt;
+    }
+    const auto clxPlace = FibFcLcb::Read(wordDocument, FibFcLcb::Pair::Clx);
+    if (!clxPlace || clxPlace->lcb == 0) {
+        attempt.why = "FIB names no piece table";
+        return attempt;
+    }
+    const std::u16string name = fib.UsesTable1() ? u"1Table" : u"0Table";
     std::string last = "piece table outside the table stream";
     auto tryClx = [&](std::span<const std::uint8_t> clx, const std::string& where) -> std::optional<FoundText> {
-        const PieceTableResult parsed = ParseClx(clx);
+        const format::ClxResult parsed = format::ParseClx(clx);
         if (!parsed.error.empty()) {
             last = parsed.error;
             return std::nullopt;
         }
-        AssembledText text = AssembleText(wordDocument, parsed.pieces, fib->ccpText);
+        AssembledText text = AssembleText(wordDocument, parsed.pieces, fib.ccpText);
         if (!text.error.empty()) {
             last = text.error;
             return std::nullopt;
         }
         return Describe(std::move(text), route + ", " + where);
     };
-    for (const auto& table : candidates) {
-        const auto clx = ByteReader(table).Slice(fib->fcClx, fib->lcbClx);
+    for (const auto& table : TableStreamCandidates(name)) {
+        const auto clx = ByteReader(table.Bytes()).Slice(clxPlace->fc, clxPlace->lcb);
         if (clx.empty())
             continue;
-        if (auto found = tryClx(clx, "table stream " + std::string(name.begin(), name.end())))
-            return found;
+        if ((attempt.found = tryClx(clx, "table stream " + std::string(name.begin(), name.end()))))
+            return attempt;
     }
     // The table stream is lost with the directory: its sectors still hold
     // the Clx at fcClx modulo the sector size. One quick test per sector,
     // and a parse only where the Clx's own length field agrees.
     const ByteReader doc(m_document);
     const std::size_t sector = Cfb().SectorSize();
-    for (std::size_t at = fib->fcClx % sector; doc.Fits(at, fib->lcbClx); at += sector) {
-        const auto type = doc.U8Or(at);
-        if (type == 0x02 ? doc.U32Or(at + 1) != fib->lcbClx - 5 : type != 0x01)
+    for (std::size_t at = clxPlace->fc % sector; doc.Fits(at, clxPlace->lcb); at += sector) {
+        const auto type = doc.U8Or(at + Clx::Offset::type);
+        if (type == Clx::kPieceTable ? doc.U32Or(at + Clx::Offset::lcb) != clxPlace->lcb - Clx::Offset::plcPcd
+                                     : type != Clx::kPropertyEntry)
             continue;
-        if (auto found = tryClx(doc.Slice(at, fib->lcbClx), "Clx found on a sector boundary"))
-            return found;
+        if ((attempt.found = tryClx(doc.Slice(at, clxPlace->lcb), "Clx found on a sector boundary")))
+            return attempt;
     }
-    return Fail(why, last);
+    attempt.why = last;
+    return attempt;
 }
 
-std::optional<FoundText> TextFinder::StreamStartOf(std::optional<std::uint64_t> fibOffset, std::string* why) {
+TextFinder::Attempt TextFinder::ReadStreamStart(FibKey fibOffset) {
+    Attempt attempt;
     std::string route;
-    const std::vector<std::uint8_t> wordDocument = WordDocumentFor(fibOffset, route);
-    const auto fib = ReadWordFib(wordDocument);
-    if (!fib)
-        return Fail(why, "no FIB identifier");
-    if (fib->IsComplex())
-        return Fail(why, "document is fast-saved");
-    if (fib->IsEncrypted())
-        return Fail(why, "document is encrypted");
-    auto text = TextNearStreamStart(wordDocument, fib->fcMin, fib->fcMac, fib->ccpText);
-    if (!text)
-        return Fail(why, "no closing paragraph mark at either width");
+    const format::StreamBytes stream = WordDocumentFor(fibOffset, route);
+    const std::span<const std::uint8_t> wordDocument = stream.Bytes();
+    const FibInfo fib = FibInfo::Read(wordDocument, 0);
+    if (!fib.HasIdent()) {
+        attempt.why = "no FIB identifier";
+        return attempt;
+    }
+    if (fib.IsComplex()) {
+        attempt.why = "document is fast-saved";
+        return attempt;
+    }
+    if (fib.IsEncrypted()) {
+        attempt.why = "document is encrypted";
+        return attempt;
+    }
+    auto text = TextNearStreamStart(wordDocument, fib.fcMin, fib.fcMac, fib.ccpText);
+    if (!text) {
+        attempt.why = "no closing paragraph mark at either width";
+        return attempt;
+    }
     FoundText found;
     found.text = std::move(text->text);
     found.source = TextSource::StreamStart;
     found.detail = std::string(text->width == TextWidth::SixteenBit ? "16-bit" : "8-bit") + " at " +
-                   (text->start == fib->fcMin ? "fcMin " : "the boundary after fcMin, ") + std::to_string(text->start) +
+                   (text->start == fib.fcMin ? "fcMin " : "the boundary after fcMin, ") + std::to_string(text->start) +
                    ", " + route;
-    return found;
+    attempt.found = std::move(found);
+    return attempt;
 }
 
 bool TextFinder::FibOutsideDocumentStream(std::uint64_t fibOffset) {
-    const CfbEntry* e = Cfb().Find(u"WordDocument");
+    const CfbEntry* e = Cfb().Find(kWordDocument);
     if (!e)
         return false;
     const auto ranges = Cfb().StreamRanges(*e);
     if (ranges.empty())
         return false;  // a small stream in the mini stream: cannot tell
     return std::none_of(ranges.begin(), ranges.end(),
-                        [&](const ByteRange& r) { return fibOffset >= r.begin && fibOffset < r.end; });
+                        [&](const format::ByteRange& r) { return fibOffset >= r.begin && fibOffset < r.end; });
 }
 
 std::optional<FoundText> TextFinder::PieceTableWithoutFib() {
@@ -223,34 +269,38 @@ std::optional<FoundText> TextFinder::PieceTableWithoutFib() {
     // streams: look for the Clx in each table stream. A candidate must
     // start at position 0, increase and keep every piece inside the
     // document stream; of several, the one covering most text wins.
-    const CompoundFile& cfb = Cfb();
-    const CfbEntry* wdEntry = cfb.Find(u"WordDocument");
+    const format::CompoundFile& cfb = Cfb();
+    const CfbEntry* wdEntry = cfb.Find(kWordDocument);
     if (!wdEntry)
         return std::nullopt;
-    const auto wordDocument = cfb.ReadStream(*wdEntry);
+    const auto wordDocument = cfb.StreamView(*wdEntry);
     if (!wordDocument)
         return std::nullopt;
     std::optional<AssembledText> best;
     for (const char16_t* name : {u"1Table", u"0Table"}) {
-        for (const auto& table : TableStreamCandidates(name)) {
+        for (const auto& candidate : TableStreamCandidates(name)) {
+            const std::span<const std::uint8_t> table = candidate.Bytes();
             const ByteReader in(table);
             // Full parses are bounded by a budget of a few times the
             // stream's size, so the search stays linear.
             std::size_t budget = 4 * table.size() + 4096;
-            for (std::size_t p = 0; p + 5 + 16 <= table.size() && budget > 0; ++p) {
-                if (table[p] != 0x02)
+            for (std::size_t p = 0; p + Clx::Offset::plcPcd + Clx::kMinPlcPcdBytes <= table.size() && budget > 0; ++p) {
+                if (table[p] != Clx::kPieceTable)
                     continue;
-                const std::uint32_t lcb = in.U32Or(p + 1);
-                if (lcb < 16 || (lcb - 4) % 12 != 0 || !in.Fits(p + 5, lcb) || in.U32Or(p + 5) != 0)
+                const std::uint32_t lcb = in.U32Or(p + Clx::Offset::lcb);
+                if (!Clx::PlausiblePlcPcdSize(lcb) || !in.Fits(p + Clx::Offset::plcPcd, lcb) ||
+                    in.U32Or(p + Clx::Offset::plcPcd) != 0)
                     continue;
                 budget -= std::min<std::size_t>(budget, lcb);
-                const PieceTableResult parsed = ParseClx(in.Slice(p, 5 + lcb));
+                const format::ClxResult parsed = format::ParseClx(in.Slice(p, Clx::Offset::plcPcd + lcb));
                 if (!parsed.error.empty())
                     continue;
+                // The table's own end position: bounded by the stream when
+                // the text is assembled, never trusted for a size.
                 const std::uint32_t cpCount = parsed.pieces.back().cpEnd;
                 if (best && cpCount <= best->text.size())
                     continue;
-                AssembledText text = AssembleText(*wordDocument, parsed.pieces, cpCount);
+                AssembledText text = AssembleText(wordDocument->Bytes(), parsed.pieces, cpCount);
                 if (text.error.empty() && !text.text.empty())
                     best = std::move(text);
             }
@@ -264,32 +314,39 @@ std::optional<FoundText> TextFinder::PieceTableWithoutFib() {
 }
 
 std::optional<FoundText> TextFinder::ByCarving() {
+    if (!m_carved)
+        m_carved = Carve();
+    return *m_carved;
+}
+
+std::optional<FoundText> TextFinder::Carve() {
     if (auto found = PieceTableWithoutFib())
         return found;
-    const CompoundFile& cfb = Cfb();
+    const format::CompoundFile& cfb = Cfb();
     std::vector<std::span<const std::uint8_t>> segments;
-    std::vector<std::uint8_t> stream;
+    std::optional<format::StreamBytes> stream;
     std::string detail;
-    if (const CfbEntry* e = cfb.Find(u"WordDocument")) {
-        if (auto s = cfb.ReadStream(*e)) {
-            stream = std::move(*s);
-            segments.push_back(stream);
+    if (const CfbEntry* e = cfb.Find(kWordDocument)) {
+        if ((stream = cfb.StreamView(*e))) {
+            segments.push_back(stream->Bytes());
             detail = "document stream";
         }
     }
     if (segments.empty()) {
         // The whole file, without the container's structures and the other
         // streams the directory still names (pictures, tables, properties).
-        std::vector<ByteRange> skip = cfb.StructureRanges();
+        std::vector<format::ByteRange> skip = cfb.StructureRanges();
+        auto skipStream = [&](const CfbEntry& e) {
+            if (IsStream(e) && !format::SameEntryName(e.Name(), kWordDocument))
+                for (const auto& r : cfb.StreamRanges(e))
+                    skip.push_back(r);
+        };
         for (const auto& e : cfb.Entries())
-            if (e.objectType == 2 && !SameEntryName(e.name, u"WordDocument"))
-                for (const auto& r : cfb.StreamRanges(e))
-                    skip.push_back(r);
+            skipStream(e);
         for (const auto& e : m_known)
-            if (e.objectType == 2 && !SameEntryName(e.name, u"WordDocument"))
-                for (const auto& r : cfb.StreamRanges(e))
-                    skip.push_back(r);
-        std::sort(skip.begin(), skip.end(), [](const ByteRange& a, const ByteRange& b) { return a.begin < b.begin; });
+            skipStream(e);
+        std::sort(skip.begin(), skip.end(),
+                  [](const format::ByteRange& a, const format::ByteRange& b) { return a.begin < b.begin; });
         std::size_t pos = 0;
         for (const auto& r : skip) {
             if (r.begin > pos)

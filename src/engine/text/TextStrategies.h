@@ -2,11 +2,13 @@
 // The ways to the main text beyond the FIB's own position: the piece table,
 // the start of the document stream, and carving. Each works on the bytes of
 // the document (the file from where the document starts) and is linear in
-// their size.
-#include "engine/text/CompoundFile.h"
-#include "engine/text/WordFib.h"
+// their size. A finder tries each way once per FIB and keeps the outcome,
+// so asking again costs nothing.
+#include "engine/format/CompoundFile.h"
+#include "engine/format/Defects.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -30,7 +32,7 @@ public:
     // `document` starts where the document starts; `knownEntries` are
     // directory entries read elsewhere (tried when the directory cannot be
     // walked).
-    TextFinder(std::span<const std::uint8_t> document, std::vector<CfbEntry> knownEntries);
+    TextFinder(std::span<const std::uint8_t> document, std::vector<format::CfbEntry> knownEntries);
 
     // The main text assembled from the piece table of the FIB of the
     // document stream the directory names, else of the FIB at `fibOffset`
@@ -49,20 +51,39 @@ public:
     // (an embedded document, a stale copy in a free sector).
     bool FibOutsideDocumentStream(std::uint64_t fibOffset);
 
-    const CompoundFile& Container() { return Cfb(); }
+    const format::CompoundFile& Container() { return Cfb(); }
+    // What the container reader met on the way, when it has been asked.
+    const format::Defects* ContainerDefects() const { return m_cfb ? &m_cfb->DefectsFound() : nullptr; }
 
 private:
-    const CompoundFile& Cfb();
-    std::optional<FoundText> PieceTableOf(std::optional<std::uint64_t> fibOffset, std::string* why);
+    struct Attempt {
+        std::optional<FoundText> found;
+        std::string why;
+    };
+    using FibKey = std::optional<std::uint64_t>;
+
+    using Reading = Attempt (TextFinder::*)(FibKey);
+
+    const format::CompoundFile& Cfb();
+    // The reading through the directory's own FIB, else through the FIB at
+    // `fibOffset` unless it lies outside the document stream; each reading
+    // runs once per FIB and is kept in `kept`.
+    std::optional<FoundText> OwnFibFirst(Reading read, std::map<FibKey, Attempt>& kept, FibKey fibOffset,
+                                         std::string* why);
+    Attempt ReadPieceTable(FibKey fibOffset);
+    Attempt ReadStreamStart(FibKey fibOffset);
     std::optional<FoundText> PieceTableWithoutFib();
-    std::optional<FoundText> StreamStartOf(std::optional<std::uint64_t> fibOffset, std::string* why);
+    std::optional<FoundText> Carve();
     // The document stream that begins with the FIB at `fibOffset`.
-    std::vector<std::uint8_t> WordDocumentFor(std::optional<std::uint64_t> fibOffset, std::string& route);
-    std::vector<std::vector<std::uint8_t>> TableStreamCandidates(std::u16string_view name);
+    format::StreamBytes WordDocumentFor(FibKey fibOffset, std::string& route);
+    std::vector<format::StreamBytes> TableStreamCandidates(std::u16string_view name);
 
     std::span<const std::uint8_t> m_document;
-    std::vector<CfbEntry> m_known;
-    std::optional<CompoundFile> m_cfb;
+    std::vector<format::CfbEntry> m_known;
+    std::optional<format::CompoundFile> m_cfb;
+    std::map<FibKey, Attempt> m_pieceTables;
+    std::map<FibKey, Attempt> m_streamStarts;
+    std::optional<std::optional<FoundText>> m_carved;
 };
 
 }  // namespace doctext

@@ -86,6 +86,7 @@ struct RecordingWordServer::State {
     std::vector<SavedFile> saves;
     std::size_t live = 0;
     std::int32_t protectionOnOpen = kNoProtection;
+    QString bodyOnOpen;
 };
 
 namespace {
@@ -280,6 +281,7 @@ private:
                 DocumentModel d;
                 d.openedFrom = path;
                 d.protection = m_state->protectionOnOpen;
+                d.body = m_state->bodyOnOpen;
                 m_instance->documents.push_back(std::move(d));
                 MakeActive(static_cast<int>(m_instance->documents.size()) - 1);
                 return New(I::Document, m_instance->active);
@@ -589,6 +591,7 @@ void RecordingWordServer::FailMember(std::string member, int occurrence, HRESULT
     m_state->failMembers[std::move(member)][occurrence] = code;
 }
 void RecordingWordServer::SetProtectionOnOpen(std::int32_t type) { m_state->protectionOnOpen = type; }
+void RecordingWordServer::SetBodyOnOpen(QString body) { m_state->bodyOnOpen = std::move(body); }
 const std::vector<RecordedCall>& RecordingWordServer::Calls() const { return m_state->calls; }
 
 std::vector<RecordedCall> RecordingWordServer::CallsTo(std::string_view member) const {

@@ -117,6 +117,8 @@ public:
     void FailMember(std::string member, int occurrence = 1, HRESULT code = automation::E_FAIL);
     // Documents opened from now on report this protection type.
     void SetProtectionOnOpen(std::int32_t type);
+    // Documents opened from now on hold this main text (what Word read from the file).
+    void SetBodyOnOpen(QString body);
 
     // --- What happened ---
     const std::vector<RecordedCall>& Calls() const;

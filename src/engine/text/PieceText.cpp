@@ -1,0 +1,45 @@
+#include "engine/text/PieceText.h"
+
+#include "engine/format/ByteReader.h"
+#include "engine/text/ParagraphText.h"
+
+#include <algorithm>
+
+namespace doctext {
+
+AssembledText AssembleText(std::span<const std::uint8_t> wordDocument, const std::vector<format::Piece>& pieces,
+                           std::uint32_t cpCount) {
+    AssembledText out;
+    const format::ByteReader in(wordDocument);
+    AnsiTextBuilder builder;
+    // Every character takes at least one byte of the stream: a count read
+    // from a damaged table reserves no more than that.
+    builder.Reserve(std::min<std::size_t>(cpCount, wordDocument.size()));
+    std::uint32_t cp = 0;
+    for (const format::Piece& p : pieces) {
+        if (cp >= cpCount)
+            break;
+        const std::uint32_t length = std::min(p.cpEnd, cpCount) - p.cpStart;
+        const std::size_t bytes = p.compressed ? length : 2 * static_cast<std::size_t>(length);
+        const auto data = in.Slice(p.fc, bytes);
+        if (data.size() != bytes) {
+            out.error = "piece lies outside the document stream";
+            return out;
+        }
+        if (p.compressed)
+            out.any8Bit = true;
+        else
+            out.any16Bit = true;
+        DecodeInto(builder, data, p.compressed ? TextWidth::EightBit : TextWidth::SixteenBit);
+        cp = p.cpStart + length;
+        ++out.pieceCount;
+    }
+    if (cp < cpCount) {
+        out.error = "pieces end before the main text does";
+        return out;
+    }
+    out.text = builder.Finish();
+    return out;
+}
+
+}  // namespace doctext
