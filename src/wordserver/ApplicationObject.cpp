@@ -1,8 +1,11 @@
 // Application and Documents: the office session, opening and adding documents.
 #include "wordserver/DocumentLoad.h"
+#include "wordserver/ServerPaths.h"
 #include "wordserver/WordObjects.h"
 
 #include <com/sun/star/frame/XComponentLoader.hpp>
+
+#include <filesystem>
 
 using namespace com::sun::star;
 using automation::Variant;
@@ -32,8 +35,11 @@ std::shared_ptr<DocumentState> Track(OfficeSession& session, const uno::Referenc
 }
 
 Variant OpenDocument(OfficeSession& session, const QString& fileName) {
-    return NewObject<DocumentObject>(WordInterface::Document, session.sessionHandle(),
-                                     Track(session, LoadWordDocument(session, fileName), fileName));
+    auto state = Track(session, LoadWordDocument(session, fileName), fileName);
+    std::error_code ec;
+    if (const auto path = HostPath(fileName))
+        state->loadedBytes = std::filesystem::file_size(*path, ec);
+    return NewObject<DocumentObject>(WordInterface::Document, session.sessionHandle(), std::move(state));
 }
 
 Variant AddDocument(OfficeSession& session) {

@@ -18,12 +18,28 @@ std::optional<std::chrono::milliseconds> TimeoutFromEnvironment() {
 
 constexpr std::chrono::milliseconds kDefaultCallTimeout = std::chrono::seconds(120);
 std::atomic<long long> g_timeoutMs{TimeoutFromEnvironment().value_or(kDefaultCallTimeout).count()};
+std::atomic<bool> g_timeoutSet{TimeoutFromEnvironment().has_value()};
+// Measured with bench/throughput on 100 Word-written corpus documents: the
+// slowest open-and-resave (engine, load and save together) took 6.3 s, and
+// 18 s per MB for the slowest document above 256 KB. Three times both.
+constexpr std::chrono::milliseconds kLoadSaveFloor = std::chrono::seconds(20);
+constexpr double kLoadSaveMsPerMb = 60'000;
 constexpr auto kStartBound = std::chrono::seconds(60);
 
 }  // namespace
 
 std::chrono::milliseconds CallTimeout() { return std::chrono::milliseconds(g_timeoutMs.load()); }
-void SetCallTimeout(std::chrono::milliseconds bound) { g_timeoutMs.store(bound.count()); }
+void SetCallTimeout(std::chrono::milliseconds bound) {
+    g_timeoutMs.store(bound.count());
+    g_timeoutSet.store(bound != kDefaultCallTimeout || TimeoutFromEnvironment().has_value());
+}
+
+std::chrono::milliseconds LoadSaveBound(std::uint64_t bytes) {
+    if (g_timeoutSet.load())
+        return CallTimeout();
+    const auto bySize = std::chrono::milliseconds(static_cast<long long>(kLoadSaveMsPerMb * static_cast<double>(bytes) / (1 << 20)));
+    return std::min(CallTimeout(), kLoadSaveFloor + bySize);
+}
 
 Office::Office(OfficeRole role) : m_role(role), m_process(role) {
     QString cause;
@@ -68,18 +84,26 @@ Office::~Office() {
 void Office::BeginCall(std::chrono::milliseconds bound) {
     {
         std::lock_guard lock(m_mutex);
-        if (m_callDepth++ > 0)
-            return;
-        m_callBound = bound;
-        m_deadline = std::chrono::steady_clock::now() + bound;
+        auto deadline = std::chrono::steady_clock::now() + bound;
+        if (!m_deadlines.empty() && m_deadlines.back() < deadline)
+            deadline = m_deadlines.back();
+        else
+            m_callBound = bound;
+        m_deadlines.push_back(deadline);
+        m_deadline = deadline;
     }
     m_wake.notify_all();
 }
 
 void Office::EndCall() {
     std::lock_guard lock(m_mutex);
-    if (m_callDepth > 0 && --m_callDepth == 0)
+    if (m_deadlines.empty())
+        return;
+    m_deadlines.pop_back();
+    if (m_deadlines.empty())
         m_deadline.reset();
+    else
+        m_deadline = m_deadlines.back();
 }
 
 std::chrono::milliseconds Office::callBound() {

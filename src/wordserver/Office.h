@@ -14,11 +14,19 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace wordserver {
 
 // CallTimeout() (WordServer.h) bounds one call into the office before the
 // watchdog stops it.
+
+// The bound on loading or saving a document of `bytes` bytes: what the
+// slowest healthy documents of the corpus took, times a margin, so that a
+// document the office chokes on costs seconds instead of CallTimeout().
+// TESSALY_OFFICE_CALL_TIMEOUT_MS (or SetCallTimeout) overrides it as it does
+// every other bound.
+std::chrono::milliseconds LoadSaveBound(std::uint64_t bytes);
 
 class Office {
 public:
@@ -35,8 +43,9 @@ public:
     std::filesystem::path ScratchFolder() const { return m_process.profile() / "scratch"; }
     UnoConnection& uno() { return *m_uno; }
 
-    // Arms the watchdog for one call (`bound`: how long it may take); calls
-    // nested in it run under the outer bound.
+    // Arms the watchdog for one call (`bound`: how long it may take). A
+    // call nested in it may shorten the bound for its own duration, never
+    // lengthen it.
     void BeginCall(std::chrono::milliseconds bound);
     void EndCall();
     // The bound of the call in progress, or of the last one.
@@ -70,7 +79,8 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::optional<std::chrono::steady_clock::time_point> m_deadline;
-    int m_callDepth = 0;
+    // The deadline of every call in progress, outermost first.
+    std::vector<std::chrono::steady_clock::time_point> m_deadlines;
     std::chrono::milliseconds m_callBound{0};
     bool m_timedOut = false;
     bool m_stopWatchdog = false;

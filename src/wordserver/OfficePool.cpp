@@ -107,6 +107,18 @@ void EndOffice(const std::shared_ptr<Office>& office) {
         office->End(std::chrono::milliseconds(0));
 }
 
+// The waiting office, taken out of the pool (null when none waits): from
+// now on it counts as in use.
+std::shared_ptr<Office> TakeIdle() {
+    Pool& pool = ThePool();
+    std::shared_ptr<Office> office;
+    std::lock_guard lock(pool.mutex);
+    office.swap(pool.idle);
+    if (office)
+        NoteIdleOffice(office->pid(), false);
+    return office;
+}
+
 }  // namespace
 
 WarmOfficeBounds CurrentWarmOfficeBounds() {
@@ -117,27 +129,16 @@ WarmOfficeBounds CurrentWarmOfficeBounds() {
 
 void SetWarmOfficeBounds(const WarmOfficeBounds& bounds) {
     Pool& pool = ThePool();
-    std::shared_ptr<Office> dropped;
     {
         std::lock_guard lock(pool.mutex);
         pool.bounds = bounds;
-        if (!bounds.enabled)
-            dropped.swap(pool.idle);
     }
-    if (dropped)
-        NoteIdleOffice(dropped->pid(), false);
-    EndOffice(dropped);
+    if (!bounds.enabled)
+        EndOffice(TakeIdle());
 }
 
 std::shared_ptr<Office> TakeWordOffice() {
-    Pool& pool = ThePool();
-    std::shared_ptr<Office> office;
-    {
-        std::lock_guard lock(pool.mutex);
-        office.swap(pool.idle);
-    }
-    if (office) {
-        NoteIdleOffice(office->pid(), false);
+    if (std::shared_ptr<Office> office = TakeIdle()) {
         // It may have been killed, or have stopped answering, while it waited.
         if (EmptyOfDocuments(*office))
             return office;
@@ -160,16 +161,15 @@ void HandBackWordOffice(std::shared_ptr<Office> office) {
     std::shared_ptr<Office> surplus;
     {
         std::lock_guard lock(pool.mutex);
-        if (pool.idle)
+        if (pool.idle) {
             surplus = std::move(office);  // one waiting office is enough
-        else
-            pool.idle = office;
+        } else {
+            NoteIdleOffice(office->pid(), true);
+            pool.idle = std::move(office);
+        }
     }
-    if (surplus) {
+    if (surplus)
         surplus->End(std::chrono::seconds(5));
-        return;
-    }
-    NoteIdleOffice(office->pid(), true);
 }
 
 pid_t IdleWordOffice() {
@@ -178,18 +178,7 @@ pid_t IdleWordOffice() {
     return pool.idle ? pool.idle->pid() : -1;
 }
 
-void EndWarmOffices() {
-    Pool& pool = ThePool();
-    std::shared_ptr<Office> office;
-    {
-        std::lock_guard lock(pool.mutex);
-        office.swap(pool.idle);
-    }
-    if (office) {
-        NoteIdleOffice(office->pid(), false);
-        EndOffice(office);
-    }
-}
+void EndWarmOffices() { EndOffice(TakeIdle()); }
 
 long ResidentKb(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");

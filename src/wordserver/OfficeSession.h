@@ -52,6 +52,8 @@ struct DocumentState {
     SelectionState sel;
     std::vector<std::shared_ptr<TableState>> tables;
     bool closed = false;
+    // Size of the file it was loaded from (bounds its save); 0 for a new one.
+    std::uint64_t loadedBytes = 0;
 };
 
 class OfficeSession : public std::enable_shared_from_this<OfficeSession> {

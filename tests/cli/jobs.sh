@@ -15,18 +15,10 @@ repair=$1 corpus=$2 damage=$3
 work=$(mktemp -d)
 ours() { pgrep -f "$work/cache" || true; }  # this test's offices (their profiles are in its cache)
 trap 'for p in $(ours); do kill -9 "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
-export TESSALY_REGISTRY=$work/registry.ini XDG_CACHE_HOME=$work/cache TMPDIR=$work/tmp
-mkdir -p "$work/tmp" "$work/in" "$work/serial" "$work/jobs" "$work/stop"
-printf '[HKEY_CLASSES_ROOT\\Word.Application\\CurVer]\n@=REG_SZ:Word.Application.11\n' > "$TESSALY_REGISTRY"
-
-n=0
-for f in "$corpus"/antiword/testdoc.doc "$corpus"/apache-poi/*.doc; do
-  case "$f" in *assword*|*crypt*|*fuzz*|*Fuzz*) continue ;; esac
-  [ "$n" -lt 5 ] || break
-  n=$((n + 1))
-  cp "$f" "$work/in/doc$n.doc"
-  printf 'TESSALY-DAMAGED-SIGNATUR' | dd of="$work/in/doc$n.doc" bs=1 seek=0 count=24 conv=notrunc status=none
-done
+. "$(dirname "$0")/damaged_corpus.sh"
+private_environment "$work"
+mkdir -p "$work/in" "$work/serial" "$work/jobs" "$work/stop"
+lost_signatures "$corpus" 5 "$work/in"
 [ "$n" -gt 0 ] || { echo "no corpus documents: skipped"; exit 0; }
 if [ -x "$damage" ]; then
   "$damage" directory-destroyed 1 "$corpus/antiword/testdoc.doc" "$work/in/rebuilt.doc"

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <chrono>
+#include <filesystem>
 #include <functional>
 
 using namespace wordtest;
@@ -125,6 +127,29 @@ TEST_F(WarmOffice, AnOfficeThatTimedOutIsNotKept) {
     wordserver::SetCallTimeout(previous);
     EXPECT_EQ(wordserver::IdleWordOffice(), -1);
     EXPECT_FALSE(Alive(office));
+}
+
+// A document the office chokes on costs what its size justifies, not the
+// bound of an ordinary call: a stopped office during the load of a small
+// document is given up on within half a minute.
+TEST_F(WarmOffice, ALoadIsBoundedByTheDocumentsSize) {
+    if (qEnvironmentVariableIsSet("TESSALY_OFFICE_CALL_TIMEOUT_MS"))
+        GTEST_SKIP() << "TESSALY_OFFICE_CALL_TIMEOUT_MS bounds every call";
+    ASSERT_EQ(wordserver::CallTimeout(), std::chrono::seconds(120));
+    Obj app = NewApp();
+    Obj documents = Get(W2003, app, "Documents");
+    const pid_t office = wordserver::OfficeProcessOf(app.get());
+    ::kill(office, SIGSTOP);
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        Open(W2003, documents, platform::ToProgramPath(std::filesystem::path(TESSALY_SOURCE_DIR) / "samples/tessaly-sample.doc"));
+        ADD_FAILURE() << "a load into a stopped office returned";
+    } catch (const automation::AutomationException& e) {
+        EXPECT_EQ(e.code(), automation::RPC_E_TIMEOUT) << e.what();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(40));
+    EXPECT_FALSE(Alive(office));
+    Quit(W2003, app);
 }
 
 }  // namespace
