@@ -18,10 +18,13 @@ namespace fs = std::filesystem;
 namespace wordserver {
 namespace {
 
-// An office's memory grows with what it has loaded, and a document can
-// leave it swollen: the bounds replace a long-serving office, and at once
-// one whose resident memory with every document closed is far above a
-// fresh one's.
+// Measured with bench/throughput/memory.py: one office repairing 200
+// damaged corpus documents one after another (open-and-resave and rebuild,
+// about 300 documents opened or made) held 123 MB after the first and
+// between 139 and 223 MB after each later one, with no steady growth. A
+// fresh office every 200 documents costs one start (under a second) in
+// well over a minute of work, and 600 MB is nearly three times the largest
+// seen: only an office a document has left swollen is replaced for it.
 constexpr int kMaxDocuments = 200;
 constexpr long kMaxResidentKb = 600L * 1024;
 // How long the checks of an idle office may take before it counts as stuck.
