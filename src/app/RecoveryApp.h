@@ -85,10 +85,11 @@ public:
     // "<text> (<cause>)", or the text alone when no cause is known.
     QString FailureReport() const;
 
-    // TRUE while an office this instance started runs (Word processes are
-    // this instance's own offices, app/WordProcesses.h).
+    // TRUE while an office this instance started is in use (Word processes
+    // are this instance's own offices, app/WordProcesses.h; one that waits
+    // warm for the next repair is none).
     BOOL IsWordRunning() const;
-    // Ends this instance's offices, at once and without saving.
+    // Ends this instance's offices in use, at once and without saving.
     void TerminateWord() const;
     // Deletes the files of the work folder; with m_bRemoveTempFolders also
     // the three nested work folders, innermost first.

@@ -225,6 +225,18 @@ TEST_P(Routines, RebuildAsTextWritesTheTextFileOnly) {
     EXPECT_FALSE(TheApp().IsWordRunning());
 }
 
+// Everything the inspection reads of a saved document, a line a field.
+QStringList Described(const wordserver::DocumentSummary& s) {
+    QStringList widths;
+    for (int w : s.tableWidths)
+        widths << QString::number(w);
+    return {"filter: " + s.filter, "text: " + s.text, "header: " + s.header, "footer: " + s.footer,
+            "page fields: " + s.pageFields.join('|'), "tables: " + QString::number(s.tables),
+            "cells: " + s.tableCells.join('|'), "table widths: " + widths.join('|'),
+            "pictures: " + QString::number(s.pictures), "linked pictures: " + QString::number(s.linkedPictures),
+            "hyperlinks: " + s.hyperlinks.join('|'), QStringLiteral("form protected: %1").arg(s.formProtected)};
+}
+
 // A repair in a warm office gives what it gives in a fresh one, even after
 // an office that served hostile work: a document built with a protected
 // form, fields, a table and a picture, one left open when its Application
@@ -269,18 +281,7 @@ TEST(WarmOfficeRoutines, NothingOfAHostileRepairReachesTheNextOne) {
     wordserver::SetWarmOfficeBounds(saved);
     wordserver::EndWarmOffices();
 
-    EXPECT_EQ(got.filter, expected.filter);
-    EXPECT_EQ(got.text, expected.text);
-    EXPECT_EQ(got.header, expected.header);
-    EXPECT_EQ(got.footer, expected.footer);
-    EXPECT_EQ(got.pageFields, expected.pageFields);
-    EXPECT_EQ(got.tables, expected.tables);
-    EXPECT_EQ(got.tableCells, expected.tableCells);
-    EXPECT_EQ(got.tableWidths, expected.tableWidths);
-    EXPECT_EQ(got.pictures, expected.pictures);
-    EXPECT_EQ(got.linkedPictures, expected.linkedPictures);
-    EXPECT_EQ(got.hyperlinks, expected.hyperlinks);
-    EXPECT_EQ(got.formProtected, expected.formProtected);
+    EXPECT_EQ(Described(got), Described(expected));
     EXPECT_FALSE(got.text.contains("stray text"));
 }
 
