@@ -5,6 +5,8 @@
 #include "app/StringTable.h"
 #include "platform/wintypes.h"
 
+#include <QElapsedTimer>
+#include <QList>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -12,6 +14,23 @@
 
 class CExternalDispatch;
 using HTREEITEM = struct TreeItemOpaque*;
+
+// The road that repaired a file, or the last one tried.
+enum class RepairRoad { None, OpenAndResave, Rebuild };
+
+// How the repair in work went, for a machine-readable report of that file:
+// RepairFile starts it afresh, the recovery driver fills it in.
+struct RepairAccount {
+    struct Defect {
+        QString level;  // "unsure", "potential", "incorrect", "fatal"
+        QString text;
+        bool operator==(const Defect&) const = default;
+    };
+    RepairRoad road = RepairRoad::None;
+    QString textSource;  // how the engine found the text; "" when it read none
+    QList<Defect> defects;
+    QElapsedTimer timer;  // started with the repair
+};
 
 class CRecoveryApp {
 public:
@@ -62,13 +81,15 @@ public:
     QString m_strFailureCause;
     void NoteFailure(app::StringId text, const QString& cause);
     void ClearFailure();
+    RepairAccount m_account;
     // "<text> (<cause>)", or the text alone when no cause is known.
     QString FailureReport() const;
 
-    // TRUE while an office this instance started runs (Word processes are
-    // this instance's own offices, app/WordProcesses.h).
+    // TRUE while an office this instance started is in use (Word processes
+    // are this instance's own offices, app/WordProcesses.h; one that waits
+    // warm for the next repair is none).
     BOOL IsWordRunning() const;
-    // Ends this instance's offices, at once and without saving.
+    // Ends this instance's offices in use, at once and without saving.
     void TerminateWord() const;
     // Deletes the files of the work folder; with m_bRemoveTempFolders also
     // the three nested work folders, innermost first.

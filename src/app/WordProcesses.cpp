@@ -11,7 +11,9 @@
 
 #include <atomic>
 #include <filesystem>
+#include <mutex>
 #include <random>
+#include <set>
 #include <signal.h>
 #include <unistd.h>
 
@@ -48,6 +50,22 @@ void EndOffice(pid_t pid) {
     platform::TerminateProcess(pid);
 }
 
+struct IdleOffices {
+    std::mutex mutex;
+    std::set<pid_t> pids;
+};
+
+IdleOffices& TheIdleOffices() {
+    static auto* idle = new IdleOffices;
+    return *idle;
+}
+
+bool IsIdleOffice(pid_t pid) {
+    IdleOffices& idle = TheIdleOffices();
+    std::lock_guard lock(idle.mutex);
+    return idle.pids.count(pid) > 0;
+}
+
 // Only a name that carries an owner tag is judged; anything else is left.
 bool OwnerEnded(const QString& owner) {
     return platform::InstanceTagPid(owner) > 0 && !platform::InstanceRunning(owner);
@@ -66,20 +84,30 @@ QString NewOfficeProfileName() {
 
 QString OfficeOwnerTag(const QString& profileName) { return profileName.section(QLatin1Char('-'), 0, 0); }
 
+void NoteIdleOffice(pid_t pid, bool idle) {
+    IdleOffices& offices = TheIdleOffices();
+    std::lock_guard lock(offices.mutex);
+    if (idle)
+        offices.pids.insert(pid);
+    else
+        offices.pids.erase(pid);
+}
+
 BOOL CRecoveryApp::IsWordRunning() const {
     const QString self = platform::ThisInstanceTag();
     BOOL found = FALSE;
-    ForEachOffice(platform::WordServerProcessMarker(), [&](const platform::ProcessEntry&, const QString& owner) {
-        found = owner == self ? TRUE : FALSE;
+    ForEachOffice(platform::WordServerProcessMarker(), [&](const platform::ProcessEntry& p, const QString& owner) {
+        found = owner == self && !IsIdleOffice(p.pid) ? TRUE : FALSE;
         return !found;
     });
     return found;
 }
 
+// An office in use or stuck goes; the idle one waits for the next repair.
 void CRecoveryApp::TerminateWord() const {
     const QString self = platform::ThisInstanceTag();
     ForEachOffice(platform::WordServerProcessMarker(), [&](const platform::ProcessEntry& p, const QString& owner) {
-        if (owner == self)
+        if (owner == self && !IsIdleOffice(p.pid))
             EndOffice(p.pid);
         return true;
     });

@@ -15,6 +15,13 @@ QString NewOfficeProfileName();
 QString OfficeOwnerTag(const QString& profileName);
 
 #include <filesystem>
+#include <sys/types.h>
+
+// An office of this instance that waits, with no document, for the next
+// Application object (the Word server keeps it warm) is no running Word:
+// IsWordRunning and TerminateWord pass it over. `idle` false: it is in use
+// again, or ended.
+void NoteIdleOffice(pid_t pid, bool idle);
 
 // Ends the offices whose owner has ended and removes their profiles; the
 // offices of running instances (this one included) stay.

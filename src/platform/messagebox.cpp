@@ -8,6 +8,8 @@ namespace platform {
 namespace {
 MessageSink* g_sink = nullptr;
 
+}  // namespace
+
 MbResult DefaultAnswer(MbButtons buttons) {
     switch (buttons) {
     case MbButtons::Ok: return MbResult::Ok;
@@ -17,7 +19,6 @@ MbResult DefaultAnswer(MbButtons buttons) {
     }
     return MbResult::Cancel;
 }
-}  // namespace
 
 MbResult MessageBox(const MessageBoxRequest& request) {
     if (g_sink)

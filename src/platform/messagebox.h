@@ -35,6 +35,10 @@ MbResult MessageBox(const MessageBoxRequest& request);
 MbResult MessageBox(const QString& text, const QString& caption, MbIcon icon, MbButtons buttons = MbButtons::Ok,
                     MbOwner owner = MbOwner::None, MbTopmost topmost = MbTopmost::No);
 
+// The answer of a person who cannot be asked: OK, Cancel for Retry/Cancel,
+// No for Yes/No.
+MbResult DefaultAnswer(MbButtons buttons);
+
 // Installs a sink; returns the previous one. The sink must outlive its use.
 MessageSink* SetMessageSink(MessageSink* sink);
 

@@ -31,5 +31,10 @@ int main(int argc, char** argv) {
     }
     // tools/screenshots drives the window through its states and saves pictures.
     std::unique_ptr<CScreenshotTour> tour = CScreenshotTour::FromArguments(*tessaly.MainFrame(), application.arguments());
-    return application.exec();
+    const int status = application.exec();
+#ifdef TESSALY_HAVE_WORDSERVER
+    // The office kept warm for the next repair ends with the program.
+    wordserver::EndWarmOffices();
+#endif
+    return status;
 }

@@ -44,6 +44,9 @@ struct RunOutcome {
     QHash<QString, QString> reasons;    // unrepaired source -> why (message text and cause)
 };
 
+// "<n> File(s) are repaired out of <count> Files": a run's closing message.
+QString RunSummary(int repaired, int count);
+
 class CLeftView {
 public:
     CLeftView(ITreeControl& tree, IFrameServices& frame);
@@ -105,6 +108,14 @@ public:
 
     // Repairs every ticked file into its final output.
     RunOutcome RunTickedFiles();
+    // The steps of that run, for a front end that hands the files out
+    // itself: the Word-running check and the flags before the first file
+    // (false when the prompt was cancelled, noted in `outcome`), one file
+    // repaired into its final output and noted in `outcome`, and the flags
+    // put back after the last.
+    bool BeginRun(RunOutcome& outcome);
+    std::int32_t RunOneFile(HTREEITEM item, RunOutcome& outcome);
+    void EndRun();
 
     // Every file item in tree order with its full path (for front ends):
     // the file's own path as listed, not the upper-case text shown.

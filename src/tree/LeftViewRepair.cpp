@@ -99,6 +99,8 @@ std::int32_t CLeftView::RepairFile(HTREEITEM item) {
     app.m_strItemFolder = folder;
     app.m_strItemName = name;
     app.ClearFailure();
+    app.m_account = {};
+    app.m_account.timer.start();
     // The file's own path: the upper-case texts only show it.
     const QString source = FullPath(item);
     m_frame.SetPathText(QString());

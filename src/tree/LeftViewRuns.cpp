@@ -236,23 +236,15 @@ void CLeftView::SaveContextItem() {
     app.m_bRunning = FALSE;
 }
 
-RunOutcome CLeftView::RunTickedFiles() {
+bool CLeftView::BeginRun(RunOutcome& outcome) {
     CRecoveryApp& app = TheApp();
-    RunOutcome outcome;
-    std::vector<HTREEITEM> ticked;
-    for (HTREEITEM g : FileItems())
-        if (m_tree.GetTickState(g) == TICK_TICKED)
-            ticked.push_back(g);
-    if (ticked.empty())
-        return outcome;
-
     app.m_bProcessing = TRUE;
     app.m_bStop = FALSE;
     if (!PassWordRunningCheck()) {
         app.m_bRunning = FALSE;
         app.m_bProcessing = FALSE;
         outcome.cancelled = true;
-        return outcome;
+        return false;
     }
     app.m_bWordView = app.m_bSaveAsWord ? TRUE : FALSE;
     app.m_bTextView = app.m_bSaveAsText ? TRUE : FALSE;
@@ -261,29 +253,67 @@ RunOutcome CLeftView::RunTickedFiles() {
     app.m_bPreviewMode = FALSE;
     app.m_bRunning = TRUE;
     m_frame.RefreshCommandStates();
+    return true;
+}
+
+std::int32_t CLeftView::RunOneFile(HTREEITEM item, RunOutcome& outcome) {
+    CRecoveryApp& app = TheApp();
+    // The tree cannot change during the run (its commands are disabled), but
+    // a path is taken before the repair so that the report names the file.
+    const QString source = FullPath(item);
+    app.m_bProcessing = TRUE;
+    app.m_bDestinationError = FALSE;
+    const std::int32_t result = RepairFile(item);
+    if (result) {
+        DeleteOwnerFiles(app.m_strOutputFolder);
+        outcome.repaired << source;
+        outcome.writtenTo.insert(source, app.m_bSaveAsText ? app.m_strTextOutputPath : app.m_strWordOutputPath);
+    } else {
+        outcome.unrepaired << source;
+        outcome.reasons.insert(source, app.FailureReport());
+    }
+    if (app.IsWordRunning())
+        app.TerminateWord();
+    return result;
+}
+
+void CLeftView::EndRun() {
+    CRecoveryApp& app = TheApp();
+    app.m_strPreviewedPath.clear();
+    app.m_strWordOutputPath.clear();
+    app.m_strTextOutputPath.clear();
+    m_frame.SetPathText(QString());
+    NormalizeTicks();
+    app.m_bProcessing = FALSE;
+    app.m_bRunning = FALSE;
+    app.m_bStop = TRUE;
+}
+
+QString RunSummary(int repaired, int count) {
+    return QStringLiteral("%1 %2%3%4")
+        .arg(repaired)
+        .arg(app::LoadString(app::IDS_REPAIRED_OUT_OF))
+        .arg(count)
+        .arg(app::LoadString(app::IDS_FILES));
+}
+
+RunOutcome CLeftView::RunTickedFiles() {
+    CRecoveryApp& app = TheApp();
+    RunOutcome outcome;
+    std::vector<HTREEITEM> ticked;
+    for (HTREEITEM g : FileItems())
+        if (m_tree.GetTickState(g) == TICK_TICKED)
+            ticked.push_back(g);
+    if (ticked.empty() || !BeginRun(outcome))
+        return outcome;
     const int count = static_cast<int>(ticked.size());
     CProgressBar& bar = m_frame.ReplaceProgressBar(QStringLiteral("Repairing File"));
     bar.SetRange(0, count, 1);
 
     for (int i = 0; i < count; ++i) {
-        // The tree cannot change during the run (its commands are disabled), but
-        // a path is taken before the repair so that the report names the file.
         const HTREEITEM item = ticked[static_cast<size_t>(i)];
-        const QString source = FullPath(item);
-        app.m_bProcessing = TRUE;
-        app.m_bDestinationError = FALSE;
-        const std::int32_t result = RepairFile(item);
-        if (result) {
-            DeleteOwnerFiles(app.m_strOutputFolder);
-            outcome.repaired << source;
-            outcome.writtenTo.insert(source, app.m_bSaveAsText ? app.m_strTextOutputPath : app.m_strWordOutputPath);
-        } else {
-            outcome.unrepaired << source;
-            outcome.reasons.insert(source, app.FailureReport());
-        }
-        if (app.IsWordRunning())
-            app.TerminateWord();
-        m_frame.FileRepaired(source, result ? TRUE : FALSE, i + 1, count);
+        const std::int32_t result = RunOneFile(item, outcome);
+        m_frame.FileRepaired(FullPath(item), result ? TRUE : FALSE, i + 1, count);
         if (m_frame.m_pProgressBar)
             m_frame.m_pProgressBar->StepIt();
         PumpMessages();
@@ -302,21 +332,9 @@ RunOutcome CLeftView::RunTickedFiles() {
             outcome.reasons.insert(FullPath(ticked[i]), app::LoadString(app::IDS_PROCESS_ABORTED));
         }
     }
-    outcome.summary = QStringLiteral("%1 %2%3%4")
-                          .arg(outcome.repaired.size())
-                          .arg(app::LoadString(app::IDS_REPAIRED_OUT_OF))
-                          .arg(count)
-                          .arg(app::LoadString(app::IDS_FILES));
+    outcome.summary = RunSummary(outcome.repaired.size(), count);
     Warn(outcome.summary);
     m_frame.ShowResult(outcome.repaired, outcome.unrepaired);
-
-    app.m_strPreviewedPath.clear();
-    app.m_strWordOutputPath.clear();
-    app.m_strTextOutputPath.clear();
-    m_frame.SetPathText(QString());
-    NormalizeTicks();
-    app.m_bProcessing = FALSE;
-    app.m_bRunning = FALSE;
-    app.m_bStop = TRUE;
+    EndRun();
     return outcome;
 }

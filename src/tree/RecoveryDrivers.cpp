@@ -20,6 +20,27 @@ std::int32_t Refuse(const QString& cause) {
     return 0;
 }
 
+// What the engine learnt of the file goes into the account of the repair,
+// however the driver ends.
+class AccountOfEngine {
+public:
+    explicit AccountOfEngine(const CDocRecover& engine) : m_engine(engine) {}
+    ~AccountOfEngine() {
+        RepairAccount& account = TheApp().m_account;
+        account.textSource = m_engine.m_textSource == doctext::TextSource::None
+                                 ? QString()
+                                 : QString::fromLatin1(doctext::TextSourceName(m_engine.m_textSource));
+        account.defects.clear();
+        for (const format::Defect& d : m_engine.Defects())
+            account.defects.push_back({QString::fromLatin1(format::DefectLevelName(d.level)), QString::fromStdString(d.text)});
+    }
+    AccountOfEngine(const AccountOfEngine&) = delete;
+    AccountOfEngine& operator=(const AccountOfEngine&) = delete;
+
+private:
+    const CDocRecover& m_engine;
+};
+
 }  // namespace
 
 RecoverySteps RecoveryStepsFor(WordVersion version) {
@@ -41,6 +62,7 @@ std::int32_t RunRecoveryDriver(const IFrameServices& frame, const RecoverySteps&
     const auto engine = std::make_unique<CDocRecover>();
     if (!engine->OpenSource())
         return 0;
+    const AccountOfEngine account(*engine);
     if (frame.TextViewShown()) {
         engine->ReadFib(CDocRecover::kStandardFibOffset);
         engine->ValidateFib();
@@ -51,6 +73,7 @@ std::int32_t RunRecoveryDriver(const IFrameServices& frame, const RecoverySteps&
     // opening them (Word could not open them as a document anyway).
     if (const QString cause = NotADocumentCause(*engine); !cause.isEmpty())
         return Refuse(cause);
+    app.m_account.road = RepairRoad::OpenAndResave;
     if (steps.resave(*engine))
         return 1;
     if (TheApp().m_bDestinationError)
@@ -72,6 +95,7 @@ std::int32_t RunRecoveryDriver(const IFrameServices& frame, const RecoverySteps&
     // not text are no repair.
     if (const QString garbage = NotTextCause(*engine); !garbage.isEmpty())
         return Refuse(garbage);
+    app.m_account.road = RepairRoad::Rebuild;
     return steps.rebuild(*engine);
 }
 

@@ -1,8 +1,11 @@
 // Application and Documents: the office session, opening and adding documents.
 #include "wordserver/DocumentLoad.h"
+#include "wordserver/ServerPaths.h"
 #include "wordserver/WordObjects.h"
 
 #include <com/sun/star/frame/XComponentLoader.hpp>
+
+#include <filesystem>
 
 using namespace com::sun::star;
 using automation::Variant;
@@ -27,13 +30,16 @@ std::shared_ptr<DocumentState> Track(OfficeSession& session, const uno::Referenc
     state->sel.text = doc->getText();
     state->sel.cursor = state->sel.text->createTextCursorByRange(state->sel.text->getStart());
     state->sel.story = Story::Main;
-    session.documents().push_back(state);
+    session.AddDocument(state);
     return state;
 }
 
 Variant OpenDocument(OfficeSession& session, const QString& fileName) {
-    return NewObject<DocumentObject>(WordInterface::Document, session.sessionHandle(),
-                                     Track(session, LoadWordDocument(session, fileName), fileName));
+    auto state = Track(session, LoadWordDocument(session, fileName), fileName);
+    std::error_code ec;
+    if (const auto path = HostPath(fileName))
+        state->loadedBytes = std::filesystem::file_size(*path, ec);
+    return NewObject<DocumentObject>(WordInterface::Document, session.sessionHandle(), std::move(state));
 }
 
 Variant AddDocument(OfficeSession& session) {

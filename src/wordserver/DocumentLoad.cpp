@@ -59,6 +59,9 @@ uno::Reference<lang::XComponent> LoadWordDocument(OfficeSession& session, const 
     const auto path = HostPath(fileName);
     if (!path || !std::filesystem::is_regular_file(*path))
         Fail(QStringLiteral("the file %1 does not exist").arg(fileName));
+    std::error_code ec;
+    const std::uintmax_t bytes = std::filesystem::file_size(*path, ec);
+    const OfficeSession::CallScope bounded(session, LoadSaveBound(ec ? 0 : bytes));
     rtl::Reference<InteractionHandler> handler(new InteractionHandler);
     const beans::PropertyValue props[] = {
         Prop("Hidden", uno::Any(true)),

@@ -23,6 +23,8 @@
 
 #include <filesystem>
 
+#include <optional>
+
 using namespace com::sun::star;
 namespace fs = std::filesystem;
 using automation::Variant;
@@ -85,6 +87,9 @@ void SaveAs(OfficeSession& session, DocumentState& d, const QString& fileName, s
     } else {
         Fail(QStringLiteral("SaveAs does not support the file format %1").arg(format));
     }
+    std::optional<OfficeSession::CallScope> bounded;
+    if (d.loadedBytes > 0)
+        bounded.emplace(session, LoadSaveBound(d.loadedBytes));
     const uno::Reference<frame::XStorable> storable(d.doc, uno::UNO_QUERY_THROW);
     const auto args = uno::Sequence<beans::PropertyValue>(props.data(), static_cast<sal_Int32>(props.size()));
     const OUString target = ToOU(FileUrl(*path));

@@ -1,11 +1,12 @@
 #pragma once
-// The conversation of one Application object with its office: the process,
-// the bridge, the watchdog that bounds every call, and the documents open in
-// it. A failure of the office turns into an automation error here.
+// The conversation of one Application object with its office: the
+// documents open in it, and the calls, each bounded by the office's
+// watchdog. A failure of the office turns into an automation error here.
+// A Word office comes from the warm pool and goes back to it when the
+// Application quits (OfficePool.h); any other office is the session's own.
 #include "automation/AutomationException.h"
 #include "automation/WordBinding.h"
-#include "wordserver/OfficeProcess.h"
-#include "wordserver/UnoConnection.h"
+#include "wordserver/Office.h"
 
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/text/XTextCursor.hpp>
@@ -23,10 +24,6 @@
 using rtl::OUString;
 
 namespace wordserver {
-
-// Bound on one call into the office before the watchdog stops it.
-std::chrono::milliseconds CallTimeout();
-void SetCallTimeout(std::chrono::milliseconds bound);
 
 // A table the server made: the paragraph behind it is where the insertion
 // point goes when it leaves the table.
@@ -55,34 +52,38 @@ struct DocumentState {
     SelectionState sel;
     std::vector<std::shared_ptr<TableState>> tables;
     bool closed = false;
+    // Size of the file it was loaded from (bounds its save); 0 for a new one.
+    std::uint64_t loadedBytes = 0;
 };
 
 class OfficeSession : public std::enable_shared_from_this<OfficeSession> {
 public:
     std::shared_ptr<OfficeSession> sessionHandle() { return shared_from_this(); }
-    // Starts the office and connects; throws AutomationException when it cannot.
+    // Takes the warm Word office (or starts one), or starts an office of
+    // another role; throws AutomationException when none can be had.
     explicit OfficeSession(automation::WordVersion version, OfficeRole role = OfficeRole::Word);
     ~OfficeSession();
     OfficeSession(const OfficeSession&) = delete;
     OfficeSession& operator=(const OfficeSession&) = delete;
 
     automation::WordVersion version() const { return m_version; }
-    pid_t pid() const { return m_process.pid(); }
+    pid_t pid() const { return m_office ? m_office->pid() : -1; }
     // A folder of the office's own profile for files on their way elsewhere.
-    std::filesystem::path ScratchFolder() const { return m_process.profile() / "scratch"; }
-    UnoConnection& uno();
+    std::filesystem::path ScratchFolder() const { return m_office->ScratchFolder(); }
+    UnoConnection& uno() { return m_office->uno(); }
 
-    // Arms the watchdog for the duration of one call; refuses calls once the
-    // office is gone.
+    // Arms the watchdog for the duration of one call (`bound`: how long it
+    // may take, default CallTimeout()); refuses calls once the session has
+    // ended.
     class CallScope {
     public:
-        explicit CallScope(OfficeSession& s);
+        explicit CallScope(OfficeSession& s, std::optional<std::chrono::milliseconds> bound = std::nullopt);
         ~CallScope();
         CallScope(const CallScope&) = delete;
         CallScope& operator=(const CallScope&) = delete;
 
     private:
-        OfficeSession& m_session;
+        std::shared_ptr<Office> m_office;
     };
 
     // The automation error for an exception caught from a call into the office.
@@ -93,31 +94,27 @@ public:
     automation::AutomationException TranslateCaught(const css::uno::Exception& e, const QString& context = {});
 
     std::vector<std::shared_ptr<DocumentState>>& documents() { return m_documents; }
+    // Tracks a document opened or made in the office.
+    void AddDocument(std::shared_ptr<DocumentState> document);
     std::shared_ptr<DocumentState> Active();
-    // Closes every document without saving and ends the office. Calls after
-    // it fail; a second Quit does nothing.
+    // Closes every document without saving; a Word office then goes back
+    // to the pool, any other ends. Calls after it fail; a second Quit does
+    // nothing.
     void Quit();
     bool Ended() const { return m_ended; }
     // Kills the office at once, from any thread: a call in progress fails as
     // a lost connection.
-    void Abort() { m_process.Kill(); }
+    void Abort();
 
 private:
-    void WatchdogLoop();
-    void EndProcess(std::chrono::milliseconds grace);
+    // The office failed: it ends, and with it this session.
+    void EndOnFailure();
 
     automation::WordVersion m_version;
-    OfficeProcess m_process;
-    std::unique_ptr<UnoConnection> m_uno;
+    OfficeRole m_role;
+    std::shared_ptr<Office> m_office;
     std::vector<std::shared_ptr<DocumentState>> m_documents;
     std::atomic<bool> m_ended{false};  // read by other threads (the render office's owner)
-
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::optional<std::chrono::steady_clock::time_point> m_deadline;
-    bool m_timedOut = false;
-    bool m_stopWatchdog = false;
-    std::thread m_watchdog;
 };
 
 QString ToQ(const rtl::OUString& s);

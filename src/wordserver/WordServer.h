@@ -8,6 +8,7 @@
 #include <QString>
 #include <chrono>
 #include <optional>
+#include <sys/types.h>
 
 namespace wordserver {
 
@@ -32,5 +33,28 @@ pid_t OfficeProcessOf(automation::IDispatch* application);
 // call fails.
 std::chrono::milliseconds CallTimeout();
 void SetCallTimeout(std::chrono::milliseconds bound);
+
+// The warm Word office: when an Application object quits, its office waits
+// for the next one of this program run instead of ending (OfficePool.h).
+struct WarmOfficeBounds {
+    bool enabled = true;
+    // An office that has served this many documents is replaced.
+    int maxDocuments = 0;
+    // An office whose resident memory, with its documents closed, is above
+    // this is replaced (kB).
+    long maxResidentKb = 0;
+};
+
+// The bounds in force: built-in values, TESSALY_WARM_OFFICE,
+// TESSALY_OFFICE_MAX_DOCUMENTS and TESSALY_OFFICE_MAX_MEMORY_MB.
+WarmOfficeBounds CurrentWarmOfficeBounds();
+void SetWarmOfficeBounds(const WarmOfficeBounds& bounds);
+
+// The waiting office's process, or -1.
+pid_t IdleWordOffice();
+
+// Ends the waiting office (the end of a program run, or a test that needs
+// a fresh one). An office in use is not touched.
+void EndWarmOffices();
 
 }  // namespace wordserver

@@ -68,6 +68,28 @@ TEST(InspectCli, ListsTheDefectsFoundWithTheirLevel) {
     EXPECT_NE(defects.find("incorrect: FIB found by scanning the file at offset 2560\n"), std::string::npos) << defects;
 }
 
+// Many files in one call: one report (or text) per file, each under its
+// name, nothing of one file in the next one's, and the status says whether
+// every file was read.
+TEST(InspectCli, ManyFilesInOneCall) {
+    testing_support::TempDir dir;
+    const std::string first = dir.Write("first.doc", Simple({.text = "First file text\r"}).bytes()).string();
+    const std::string broken = dir.Write("broken.doc", Bytes(4096, 0)).string();
+    const std::string second = dir.Write("second.doc", Simple({.text = "Second file text\r"}).bytes()).string();
+    const InspectRun good = Inspect(first + " " + second);
+    EXPECT_EQ(good.status, 0);
+    const auto at = good.out.find("\nfile: " + second + "\n");
+    ASSERT_NE(at, std::string::npos) << good.out;
+    EXPECT_EQ(good.out.rfind("file: " + first + "\n", 0), 0u) << good.out;
+    EXPECT_NE(good.out.substr(0, at).find("First file text"), std::string::npos);
+    EXPECT_EQ(good.out.substr(at).find("First file text"), std::string::npos) << "the first file's text in the second's report";
+
+    const InspectRun texts = Inspect("--text " + first + " " + broken + " " + second);
+    EXPECT_EQ(texts.status, 1) << "a file that could not be read must show in the status";
+    EXPECT_EQ(texts.out, "==> " + first + " <==\nFirst file text\n\n==> " + broken + " <==\n\n==> " + second +
+                             " <==\nSecond file text\n");
+}
+
 TEST(InspectCli, ExitStatusForFailureAndBadUsage) {
     testing_support::TempDir dir;
     EXPECT_EQ(Inspect(dir.Write("broken.doc", Bytes(4096, 0)).string()).status, 1);

@@ -1,4 +1,5 @@
 #include "RepairCommand.h"
+#include "FileOutcome.h"
 
 #include "RecordingWordServer.h"
 #include "RepairJob.h"
@@ -10,11 +11,13 @@
 #include "tempdir/TempDir.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -104,6 +107,12 @@ TEST_F(RepairCommand, BadUsageIsExplainedAndWritesNothing) {
         {{"/dev/zero"}, "not a regular file: /dev/zero"},
         {{Host("docs/fifo.doc")}, "not a regular file"},
         {{"--out", Host("docs/good.doc"), Host("docs")}, "output folder is not a folder"},
+        {{"--jobs", "0", Host("docs")}, "option --jobs needs a number of at least 1, not 0"},
+        {{"--jobs=many", Host("docs")}, "option --jobs needs a number of at least 1, not many"},
+        {{"--jobs"}, "option --jobs needs a value"},
+        // A report never replaces a file, and needs a folder to go into.
+        {{"--report", Host("docs/good.doc"), Host("docs")}, "the file exists, and no file is ever replaced"},
+        {{"--report", Host("nowhere/report.jsonl"), Host("docs")}, "does not exist"},
     };
     ASSERT_EQ(::mkfifo((dir.host() / "docs" / "fifo.doc").c_str(), 0600), 0);
     for (const auto& row : rows) {
@@ -121,7 +130,8 @@ TEST_F(RepairCommand, BadUsageIsExplainedAndWritesNothing) {
 TEST_F(RepairCommand, HelpDocumentsEveryOption) {
     EXPECT_EQ(Run({"--help"}), repair_cli::kAllRepaired);
     const QString help = out.Text();
-    for (const char* word : {"--text", "--out DIR", "--recursive", "--help", "Exit status", "Recovered_<n>_NAME"})
+    for (const char* word : {"--text", "--out DIR", "--recursive", "--jobs N", "--report FILE", "text_source", "road",
+                             "--help", "Exit status", "Recovered_<n>_NAME"})
         EXPECT_TRUE(help.contains(word)) << word;
 }
 
@@ -200,4 +210,61 @@ TEST_F(RepairCommand, RecursiveWalksSubfoldersAndPlainDoesNot) {
 TEST_F(RepairCommand, AFolderWithoutDocumentsGivesStatusOne) {
     EXPECT_EQ(Run({Host("out")}), repair_cli::kSomeNotRepaired);
     EXPECT_TRUE(boxes.Texts().join("|").contains("no .doc files found"));
+}
+
+// The report: one JSON object per file, with what a script needs to know
+// of it, and the same outcomes the progress lines show.
+TEST_F(RepairCommand, ReportHasOneObjectPerFileWithItsOutcome) {
+    dir.Write("docs/broken.doc", Bytes(repair_test::DamagedSource()));
+    EXPECT_EQ(Run({"--report", Host("report.jsonl"), Host("docs")}), repair_cli::kSomeNotRepaired);
+    QFile file(Host("report.jsonl"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    std::map<QString, repair_cli::FileOutcome> bySource;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const auto outcome = repair_cli::FromJsonLine(line);
+        ASSERT_TRUE(outcome) << line.toStdString();
+        bySource[QFileInfo(outcome->source).fileName()] = *outcome;
+    }
+    ASSERT_EQ(bySource.size(), 3u);
+    const repair_cli::FileOutcome& good = bySource["good.doc"];
+    EXPECT_EQ(good.result, repair_cli::FileResult::Repaired);
+    EXPECT_EQ(good.road, RepairRoad::OpenAndResave);
+    EXPECT_FALSE(good.textSource.isEmpty());
+    EXPECT_TRUE(fs::exists(good.output.toStdString())) << good.output.toStdString();
+    EXPECT_TRUE(good.error.isEmpty());
+    const repair_cli::FileOutcome& broken = bySource["broken.doc"];
+    EXPECT_EQ(broken.result, repair_cli::FileResult::NotRepaired);
+    EXPECT_TRUE(broken.output.isEmpty());
+    EXPECT_TRUE(out.Text().contains(broken.error)) << broken.error.toStdString();
+    EXPECT_FALSE(broken.defects.isEmpty()) << "the engine's findings are missing";
+    for (const auto& [name, outcome] : bySource)
+        EXPECT_GE(outcome.seconds, 0.0) << name.toStdString();
+}
+
+// The line a worker hands back carries every field, whatever text is in it.
+TEST(FileOutcomeLine, ReadsBackAsWritten) {
+    repair_cli::FileOutcome full;
+    full.index = 7;
+    full.source = QStringLiteral("/srv/docs/r\u00e9sum\u00e9 \"final\"\t.doc");
+    full.output = QStringLiteral("/srv/out/Recovered_7_R\u00c9SUM\u00c9.DOC");
+    full.result = repair_cli::FileResult::Repaired;
+    full.road = RepairRoad::Rebuild;
+    full.textSource = QStringLiteral("carved");
+    full.defects = {{"fatal", "directory unreadable"}, {"unsure", "line\nbreak"}};
+    full.seconds = 1.25;
+    full.messages = {QStringLiteral("first"), QStringLiteral("second")};
+    repair_cli::FileOutcome stopped;
+    stopped.index = 1;
+    stopped.source = QStringLiteral("/a.doc");
+    stopped.result = repair_cli::FileResult::Stopped;
+    stopped.error = QStringLiteral("Process aborted - User intervention.");
+    for (const repair_cli::FileOutcome& o : {full, stopped}) {
+        const QByteArray line = repair_cli::ToJsonLine(o);
+        EXPECT_FALSE(line.contains('\n'));
+        EXPECT_EQ(repair_cli::FromJsonLine(line), o) << line.toStdString();
+    }
+    for (const char* garbage : {"", "not json", "{}", R"({"index":0,"result":"repaired"})", R"({"index":3,"result":"maybe"})"})
+        EXPECT_FALSE(repair_cli::FromJsonLine(garbage)) << garbage;
 }

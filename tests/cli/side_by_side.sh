@@ -19,22 +19,13 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-export TESSALY_REGISTRY=$work/registry.ini XDG_CACHE_HOME=$work/cache TMPDIR=$work/tmp
-mkdir -p "$work/tmp" "$work/in1" "$work/in2" "$work/out" "$work/out2"
-printf '[HKEY_CLASSES_ROOT\\Word.Application\\CurVer]\n@=REG_SZ:Word.Application.11\n' > "$TESSALY_REGISTRY"
+. "$(dirname "$0")/damaged_corpus.sh"
+private_environment "$work"
+mkdir -p "$work/in1" "$work/in2" "$work/out" "$work/out2"
 
 # Documents whose damaged copies repair; the same names in both inputs, so
 # both runs want the same output names.
-n=0
-for f in "$corpus"/antiword/testdoc.doc "$corpus"/apache-poi/*.doc; do
-  case "$f" in *assword*|*crypt*|*fuzz*|*Fuzz*) continue ;; esac
-  [ "$n" -lt "$count" ] || break
-  n=$((n + 1))
-  for in in in1 in2; do
-    cp "$f" "$work/$in/doc$n.doc"
-    printf 'TESSALY-DAMAGED-SIGNATUR' | dd of="$work/$in/doc$n.doc" bs=1 seek=0 count=24 conv=notrunc status=none
-  done
-done
+lost_signatures "$corpus" "$count" "$work/in1" "$work/in2"
 
 whole() {  # every file of a folder is a whole compound file
   for f in "$1"/*; do

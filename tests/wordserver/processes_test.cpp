@@ -37,8 +37,12 @@ void AddDocument(const Obj& app) {
     Call(W2003, documents, "Add", {Omitted(), Omitted(), Omitted(), Omitted()});
 }
 
+// Two Application objects at once have two offices. The first to quit
+// hands its office back to wait for the next one (no Word running then);
+// the second is surplus and ends.
 TEST(OfficeProcesses, EachApplicationHasItsOwnOfficeSeenAsWord) {
     Env();
+    wordserver::EndWarmOffices();
     Obj a = NewApp();
     Obj b = NewApp();
     const pid_t pa = wordserver::OfficeProcessOf(a.get());
@@ -50,11 +54,15 @@ TEST(OfficeProcesses, EachApplicationHasItsOwnOfficeSeenAsWord) {
     EXPECT_TRUE(TheApp().IsWordRunning());
     Quit(W2003, a);
     Quit(W2003, a);  // a second Quit is harmless
-    EXPECT_FALSE(Alive(pa));
-    b = Obj();  // releasing the last reference ends the office too
+    EXPECT_EQ(wordserver::IdleWordOffice(), pa);
+    EXPECT_TRUE(TheApp().IsWordRunning()) << "b's office is still in use";
+    b = Obj();  // releasing the last reference quits too
     EXPECT_FALSE(Alive(pb));
-    EXPECT_FALSE(TheApp().IsWordRunning());
+    EXPECT_TRUE(Alive(pa));
+    EXPECT_FALSE(TheApp().IsWordRunning()) << "a waiting office is no running Word";
     EXPECT_THROW(Get(W2003, a, "Documents"), automation::AutomationException);
+    wordserver::EndWarmOffices();
+    EXPECT_FALSE(Alive(pa));
 }
 
 TEST(OfficeProcesses, KilledOfficeIsAnAutomationErrorAndTheNextStartWorks) {
@@ -242,6 +250,7 @@ TEST(OfficeProcesses, AProfileThatCannotBeMadeIsReportedAtOnce) {
     const std::filesystem::path blocker = Env().root() / "cache-is-a-file";
     { std::ofstream(blocker) << "not a folder"; }
     qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(blocker.string()));
+    wordserver::EndWarmOffices();  // the waiting office was made elsewhere
     try {
         Obj app = NewApp();
         ADD_FAILURE() << "an office started without a profile";

@@ -225,6 +225,66 @@ TEST_P(Routines, RebuildAsTextWritesTheTextFileOnly) {
     EXPECT_FALSE(TheApp().IsWordRunning());
 }
 
+// Everything the inspection reads of a saved document, a line a field.
+QStringList Described(const wordserver::DocumentSummary& s) {
+    QStringList widths;
+    for (int w : s.tableWidths)
+        widths << QString::number(w);
+    return {"filter: " + s.filter, "text: " + s.text, "header: " + s.header, "footer: " + s.footer,
+            "page fields: " + s.pageFields.join('|'), "tables: " + QString::number(s.tables),
+            "cells: " + s.tableCells.join('|'), "table widths: " + widths.join('|'),
+            "pictures: " + QString::number(s.pictures), "linked pictures: " + QString::number(s.linkedPictures),
+            "hyperlinks: " + s.hyperlinks.join('|'), QStringLiteral("form protected: %1").arg(s.formProtected)};
+}
+
+// A repair in a warm office gives what it gives in a fresh one, even after
+// an office that served hostile work: a document built with a protected
+// form, fields, a table and a picture, one left open when its Application
+// quit, and one Application released in mid-repair without Quit.
+TEST(WarmOfficeRoutines, NothingOfAHostileRepairReachesTheNextOne) {
+    const auto saved = wordserver::CurrentWarmOfficeBounds();
+    const auto repair = [](const char* tag) {
+        Job job(WordVersion::Word2003);
+        job.CopySource(fs::path(TESSALY_SOURCE_DIR) / "samples/tessaly-sample.doc");
+        TheApp().m_bPreviewMode = TRUE;
+        auto engine = job.Engine();
+        FillExtracted(*engine);
+        EXPECT_EQ(Rebuild(*engine, WordVersion::Word2003), 1) << tag;
+        const fs::path out = Env().root() / (std::string(tag) + ".doc");
+        fs::copy_file(job.Host("OUT/Recovered_SOURCE.DOC"), out, fs::copy_options::overwrite_existing);
+        return out;
+    };
+    wordserver::EndWarmOffices();
+    wordserver::SetWarmOfficeBounds({false, 0, 0});
+    const fs::path fresh = repair("fresh-office");
+    const auto expected = wordserver::InspectDocument(fresh);
+
+    wordserver::SetWarmOfficeBounds({true, 1000, 4L * 1024 * 1024});
+    {
+        const fs::path hostile = repair("hostile");
+        Obj app(wordserver::CreateWordApplication(WordVersion::Word2003), WordInterface::Application);
+        Obj documents = Get(WordVersion::Word2003, app, "Documents");
+        Obj left = Open(WordVersion::Word2003, documents, platform::ToProgramPath(hostile));
+        Obj added(Call(WordVersion::Word2003, documents, "Add", {Omitted(), Omitted(), Omitted(), Omitted()}).DetachDispatch(),
+                  WordInterface::Document);
+        Call(WordVersion::Word2003, Get(WordVersion::Word2003, app, "Selection"), "TypeText", {Str("stray text")});
+        Protect(WordVersion::Word2003, added);
+        Quit(WordVersion::Word2003, app);
+        Obj abandoned(wordserver::CreateWordApplication(WordVersion::Word2003), WordInterface::Application);
+        Open(WordVersion::Word2003, Get(WordVersion::Word2003, abandoned, "Documents"), platform::ToProgramPath(hostile));
+    }
+    const pid_t warm = wordserver::IdleWordOffice();
+    ASSERT_GT(warm, 0) << "no office was kept warm";
+    const fs::path again = repair("warm-office");
+    EXPECT_EQ(wordserver::IdleWordOffice(), warm) << "the repair did not run in the warm office";
+    const auto got = wordserver::InspectDocument(again);
+    wordserver::SetWarmOfficeBounds(saved);
+    wordserver::EndWarmOffices();
+
+    EXPECT_EQ(Described(got), Described(expected));
+    EXPECT_FALSE(got.text.contains("stray text"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Versions, Routines, ::testing::Values(WordVersion::Word2003, WordVersion::Word97),
                          [](const auto& info) { return automation::WordVersionName(info.param).toStdString(); });
 

@@ -20,6 +20,13 @@ struct Options {
     std::optional<QString> outDir;  // host path; none: next to each source
     QStringList paths;              // host paths
     bool help = false;
+    // Files repaired at once, each by a worker process of its own; none:
+    // the number of cores when workers can be started, else one.
+    std::optional<int> jobs;
+    std::optional<QString> report;  // host path of the JSON-lines report
+    // This process is a worker of another run (Workers.h): it takes its
+    // files on standard input.
+    bool worker = false;
 };
 
 // Parses the arguments after the program name. On bad usage returns
@@ -32,6 +39,10 @@ QString UsageText();
 // and the summary's list of files to `summary`, and returns the exit
 // status. Messages go through the message-box sink.
 int RunRepair(const Options& options, std::FILE* progress, std::FILE* summary);
+
+// The program that --jobs starts as workers (main sets its own file); with
+// none, every run repairs one file after another in this process.
+void SetWorkerProgram(const QString& program);
 
 // The whole command: arguments after the program name; usage errors and
 // message boxes go to `err`, help and progress lines to `out`.

@@ -20,5 +20,10 @@ int main(int argc, char** argv) {
 #ifdef TESSALY_HAVE_WORDSERVER
     wordserver::RegisterWordServer();
 #endif
-    return repair_cli::RunMain(args, stdout, stderr);
+    repair_cli::SetWorkerProgram(QCoreApplication::applicationFilePath());
+    const int status = repair_cli::RunMain(args, stdout, stderr);
+#ifdef TESSALY_HAVE_WORDSERVER
+    wordserver::EndWarmOffices();
+#endif
+    return status;
 }
