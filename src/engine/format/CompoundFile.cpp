@@ -9,6 +9,7 @@ namespace {
 // Values out of range a FAT sector may hold before it counts as overwritten.
 constexpr std::size_t kFatSectorSlack = 2;
 constexpr std::size_t kEntrySize = DirectoryEntry::kBytes;
+constexpr std::string_view kSignatureMissing = "signature missing";
 
 bool AddFits(std::size_t a, std::size_t b, std::size_t& sum) {
     if (a > std::numeric_limits<std::size_t>::max() - b)
@@ -45,11 +46,16 @@ CompoundFile CompoundFile::Parse(std::span<const std::uint8_t> file, std::size_t
     return cf;
 }
 
+bool CompoundFile::DamagedBeyondSignature() const {
+    return std::any_of(m_defects.List().begin(), m_defects.List().end(),
+                       [](const Defect& d) { return d.text != kSignatureMissing; });
+}
+
 void CompoundFile::ParseHeader() {
     const auto bytes = m_file.subspan(m_docStart);
     m_header = CompoundHeader::Read(bytes);
     if (!m_header.HasSignature())
-        AddDefect(DefectLevel::Incorrect, "signature missing");
+        AddDefect(DefectLevel::Incorrect, std::string(kSignatureMissing));
     const std::uint16_t shift = m_header.sectorShift;
     if (shift == 9 || shift == 12) {
         m_sectorSize = 1u << shift;
@@ -128,6 +134,10 @@ void CompoundFile::LoadFat() {
     if (std::find(usable.begin(), usable.end(), true) == usable.end()) {
         if (!fatSectors.empty())
             AddDefect(DefectLevel::Incorrect, "FAT sectors hold no allocation table");
+        // A sound header's FAT sectors are still the FAT's places, not a
+        // stream's: a chain continued as contiguous sectors steps over them.
+        if (m_headerSane)
+            m_structureSectors.insert(m_structureSectors.end(), fatSectors.begin(), fatSectors.end());
         fatSectors = LocateFatSectors();
         usable.assign(fatSectors.size(), true);
         if (!fatSectors.empty())
@@ -292,17 +302,16 @@ void CompoundFile::LoadDirectory() {
 
 void CompoundFile::LoadMiniFat() {
     const auto rootIt = std::find_if(m_entries.begin(), m_entries.end(), IsRoot);
-    if (rootIt == m_entries.end())
-        return;
-    const CfbEntry& root = *rootIt;
     std::vector<std::uint32_t> sectors;
     const std::uint32_t miniFatCount = m_header.miniFatSectorCount;
     if (m_headerSane && miniFatCount > 0 && miniFatCount <= m_sectorCount) {
-        // A broken chain goes on as contiguous sectors up to the declared count.
+        // A broken chain goes on as contiguous sectors up to the declared
+        // count. Read without a root entry as well: the streams of a lost
+        // directory are found through it.
         sectors = StreamSectors(m_miniFatStart, static_cast<std::uint64_t>(miniFatCount) * m_sectorSize);
-    } else {
+    } else if (rootIt != m_entries.end()) {
         if (!m_headerSane)
-            m_miniFatStart = GuessMiniFatStart(root);
+            m_miniFatStart = GuessMiniFatStart(*rootIt);
         sectors = Chain(m_miniFatStart, m_fat, m_sectorCount, "mini-FAT");
     }
     for (std::uint32_t s : sectors) {
@@ -313,6 +322,9 @@ void CompoundFile::LoadMiniFat() {
         for (std::size_t i = 0; i < m_sectorSize / 4; ++i)
             m_miniFat.push_back(in.U32Or(4 * i, kFreeSector));
     }
+    if (rootIt == m_entries.end())
+        return;
+    const CfbEntry& root = *rootIt;
     // Never more than the file holds, whatever the root entry says.
     const std::uint64_t size = std::min<std::uint64_t>(root.streamSize, m_file.size());
     for (std::uint32_t s : StreamSectors(root.startSector, size)) {
@@ -491,6 +503,75 @@ std::optional<StreamBytes> CompoundFile::StreamView(const CfbEntry& entry) const
     if (!copy)
         return std::nullopt;
     return StreamBytes(std::move(*copy));
+}
+
+std::vector<UnnamedStream> CompoundFile::UnnamedStreams() const {
+    std::vector<UnnamedStream> out;
+    const std::size_t n = std::min(m_fat.size(), m_sectorCount);
+    // Sectors the container's structures take, the directory's chain among them.
+    std::vector<bool> taken(n, false);
+    for (std::uint32_t s : m_structureSectors)
+        if (s < n)
+            taken[s] = true;
+    for (std::uint32_t s : Chain(m_dirStart, m_fat, n, "directory"))
+        taken[s] = true;
+    const auto chains = [](const std::vector<std::uint32_t>& table, std::size_t size, std::vector<bool>& used) {
+        std::vector<bool> pointedTo(size, false);
+        for (std::size_t s = 0; s < size; ++s)
+            if (table[s] < size)
+                pointedTo[table[s]] = true;
+        std::vector<std::vector<std::uint32_t>> found;
+        for (std::size_t head = 0; head < size; ++head) {
+            const std::uint32_t next = table[head];
+            if (used[head] || pointedTo[head] || !(next < size || next == kEndOfChain))
+                continue;
+            std::vector<std::uint32_t>& chain = found.emplace_back();
+            // Each sector joins one chain at most: the walks are linear together.
+            for (std::uint32_t s = static_cast<std::uint32_t>(head); s < size && !used[s]; s = table[s]) {
+                used[s] = true;
+                chain.push_back(s);
+            }
+        }
+        return found;
+    };
+    std::vector<std::vector<std::uint32_t>> regular = chains(m_fat, n, taken);
+
+    // The mini stream is the chain as long as the used part of the mini-FAT needs.
+    std::size_t miniUsed = m_miniFat.size();
+    while (miniUsed > 0 && m_miniFat[miniUsed - 1] == kFreeSector)
+        --miniUsed;
+    const std::size_t miniSectors = (miniUsed * kMiniSectorSize + m_sectorSize - 1) / m_sectorSize;
+    std::vector<std::uint8_t> miniStream;
+    for (auto it = regular.begin(); miniUsed > 0 && it != regular.end(); ++it) {
+        if (it->size() != miniSectors)
+            continue;
+        for (std::uint32_t s : *it) {
+            const auto bytes = SectorBytes(*SectorOffsetInFile(s));
+            miniStream.insert(miniStream.end(), bytes.begin(), bytes.end());
+        }
+        regular.erase(it);
+        break;
+    }
+    for (const auto& chain : regular) {
+        UnnamedStream& stream = out.emplace_back();
+        stream.start = chain.front();
+        for (std::uint32_t s : chain) {
+            const auto bytes = SectorBytes(*SectorOffsetInFile(s));
+            stream.bytes.insert(stream.bytes.end(), bytes.begin(), bytes.end());
+        }
+    }
+    const std::size_t miniLimit = std::min(miniUsed, miniStream.size() / kMiniSectorSize);
+    std::vector<bool> miniTaken(miniLimit, false);
+    for (const auto& chain : chains(m_miniFat, miniLimit, miniTaken)) {
+        UnnamedStream& stream = out.emplace_back();
+        stream.start = chain.front();
+        stream.small = true;
+        for (std::uint32_t s : chain) {
+            const auto begin = miniStream.begin() + static_cast<std::ptrdiff_t>(s * kMiniSectorSize);
+            stream.bytes.insert(stream.bytes.end(), begin, begin + kMiniSectorSize);
+        }
+    }
+    return out;
 }
 
 std::vector<CfbEntry> ScanDirectoryEntries(std::span<const std::uint8_t> file, std::size_t docStart) {

@@ -49,6 +49,14 @@ struct CfbEntry : DirectoryEntry {
     std::uint32_t id = 0;
 };
 
+// A stream of a file whose directory is lost: a chain no structure of the
+// container uses, in whole sectors (its length went with the directory).
+struct UnnamedStream {
+    std::uint32_t start = 0;  // its first sector, or mini sector when small
+    bool small = false;       // it lives in the mini stream
+    std::vector<std::uint8_t> bytes;
+};
+
 // The entry in `bytes` (all 128 of them) when it has the shape of one in use.
 std::optional<CfbEntry> ParseDirectoryEntry(std::span<const std::uint8_t> bytes, std::uint32_t id);
 
@@ -62,6 +70,10 @@ public:
     std::uint32_t SectorSize() const { return m_sectorSize; }
     const std::vector<CfbEntry>& Entries() const { return m_entries; }
     const format::Defects& DefectsFound() const { return m_defects; }
+    // The reader met damage beyond a lost signature: in the header, the
+    // allocation tables, the directory or a stream's chain. Chains of
+    // streams are followed when the streams are read: ask after that.
+    bool DamagedBeyondSignature() const;
 
     // The entry with that name, ignoring case, among the root storage's
     // children: an embedded document in the object pool has streams of the
@@ -79,6 +91,11 @@ public:
     // File ranges holding the stream's bytes, in stream order (regular
     // sectors only; a stream in the mini stream gives none).
     std::vector<ByteRange> StreamRanges(const CfbEntry& entry) const;
+    // For a file whose directory is lost: every chain of the FAT that no
+    // structure of the container uses, from its first sector, in file
+    // order; then each chain of the mini-FAT, read from the one chain as long
+    // as the used part of the mini-FAT needs. Linear in the file.
+    std::vector<UnnamedStream> UnnamedStreams() const;
     // File ranges of the container's own structures: header, FAT, DIFAT,
     // directory and mini-FAT sectors.
     const std::vector<ByteRange>& StructureRanges() const { return m_structures; }
