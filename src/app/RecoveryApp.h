@@ -65,6 +65,13 @@ public:
     // "<text> (<cause>)", or the text alone when no cause is known.
     QString FailureReport() const;
 
+    // Which way the last repaired file came back, for the report of that
+    // file: the word processor opened and re-saved the copy (the source's
+    // container, or one the engine rebuilt), or built a new document from
+    // the engine's pieces. The recovery driver sets it for every file.
+    enum class RepairRoad { None, Resaved, ResavedRebuiltContainer, Rebuilt };
+    RepairRoad m_repairRoad = RepairRoad::None;
+
     // TRUE while an office this instance started runs (Word processes are
     // this instance's own offices, app/WordProcesses.h).
     BOOL IsWordRunning() const;

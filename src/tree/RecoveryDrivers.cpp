@@ -39,6 +39,8 @@ RecoverySteps RecoveryStepsFor(WordVersion version) {
 std::int32_t RunRecoveryDriver(const IFrameServices& frame, const RecoverySteps& steps) {
     // The engine object is large; it lives on the heap for this call only.
     const auto engine = std::make_unique<CDocRecover>();
+    CRecoveryApp::RepairRoad& road = TheApp().m_repairRoad;
+    road = CRecoveryApp::RepairRoad::None;
     if (!engine->OpenSource())
         return 0;
     if (frame.TextViewShown()) {
@@ -51,8 +53,11 @@ std::int32_t RunRecoveryDriver(const IFrameServices& frame, const RecoverySteps&
     // opening them (Word could not open them as a document anyway).
     if (const QString cause = NotADocumentCause(*engine); !cause.isEmpty())
         return Refuse(cause);
-    if (steps.resave(*engine))
+    if (steps.resave(*engine)) {
+        road = engine->m_bContainerRebuilt ? CRecoveryApp::RepairRoad::ResavedRebuiltContainer
+                                           : CRecoveryApp::RepairRoad::Resaved;
         return 1;
+    }
     if (TheApp().m_bDestinationError)
         return 0;
     std::int32_t result = steps.fullPass(*engine);
@@ -72,7 +77,10 @@ std::int32_t RunRecoveryDriver(const IFrameServices& frame, const RecoverySteps&
     // not text are no repair.
     if (const QString garbage = NotTextCause(*engine); !garbage.isEmpty())
         return Refuse(garbage);
-    return steps.rebuild(*engine);
+    const std::int32_t rebuilt = steps.rebuild(*engine);
+    if (rebuilt)
+        road = CRecoveryApp::RepairRoad::Rebuilt;
+    return rebuilt;
 }
 
 QString NotADocumentCause(CDocRecover& engine) {

@@ -147,6 +147,18 @@ QString WrittenTo(const CRecoveryApp& app) {
     return HostPathOf(app.m_bSaveAsText ? app.m_strTextOutputPath : app.m_strWordOutputPath);
 }
 
+// How it came back, after the name written.
+QString RoadNote(CRecoveryApp::RepairRoad road) {
+    switch (road) {
+    case CRecoveryApp::RepairRoad::Resaved: return QStringLiteral(" (opened and re-saved)");
+    case CRecoveryApp::RepairRoad::ResavedRebuiltContainer:
+        return QStringLiteral(" (opened and re-saved from a rebuilt container)");
+    case CRecoveryApp::RepairRoad::Rebuilt: return QStringLiteral(" (rebuilt from the recovered text)");
+    case CRecoveryApp::RepairRoad::None: break;
+    }
+    return {};
+}
+
 // The frame of the command line: a progress line per file, with the name
 // written or the reason it was not.
 class CommandLineFrame : public IFrameServices {
@@ -154,7 +166,7 @@ public:
     explicit CommandLineFrame(std::FILE* out) : m_out(out) {}
     void FileRepaired(const QString& source, BOOL repaired, int index, int count) override {
         const CRecoveryApp& app = TheApp();
-        const QString outcome = repaired ? QStringLiteral("repaired -> %1").arg(WrittenTo(app))
+        const QString outcome = repaired ? QStringLiteral("repaired -> %1%2").arg(WrittenTo(app), RoadNote(app.m_repairRoad))
                                          : QStringLiteral("not repaired: %1").arg(app.FailureReport());
         std::fprintf(m_out, "[%d/%d] %s: %s\n", index, count, qPrintable(HostPathOf(source)), qPrintable(outcome));
         std::fflush(m_out);
