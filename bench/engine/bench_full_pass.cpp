@@ -1,7 +1,8 @@
 // bench_engine_full_pass [CORPUS_DIR] [--large]: the full pass over every
 // .doc of the corpus in MB/s, antiword and catdoc on the same files in the
-// same run, and the worst-case time of one pass on 20 MB of random bytes and
-// on a 20 MB file full of FIB candidates. With --large, the time and peak
+// same run, and the worst-case time of one pass on 20 MB of random bytes, on
+// a 20 MB file full of FIB candidates and on a 20 MB directory whose every
+// entry claims the whole file. With --large, the time and peak
 // resident memory of one pass (in a child process) on sources of 256 MiB and
 // 1 GiB: a document followed by random bytes, a document with its header
 // destroyed followed by text, text throughout, and a sparse 5 GiB file.
@@ -176,8 +177,43 @@ int main(int argc, char** argv) {
         data[at + F::Offset::ccpText] = 1;
     }
     std::ofstream(work / "candidates.doc", std::ios::binary).write(data.data(), kSize);
+    // A header naming no FAT and the directory at sector 0, and a directory
+    // filling the file: the root, then stream entries each claiming the
+    // whole file from sector 0.
+    using H = format::CompoundHeader;
+    using E = format::DirectoryEntry;
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+        put16(at, static_cast<std::uint16_t>(v));
+        put16(at + 2, static_cast<std::uint16_t>(v >> 16));
+    };
+    std::fill(data.begin(), data.end(), 0);
+    std::copy(format::kCompoundSignature.begin(), format::kCompoundSignature.end(), data.begin());
+    put16(H::Offset::byteOrder, H::kByteOrderMark);
+    put16(H::Offset::sectorShift, 9);
+    put16(H::Offset::miniSectorShift, H::kMiniSectorShift);
+    put32(H::Offset::miniStreamCutoff, H::kMiniStreamCutoff);
+    put32(H::Offset::miniFatStart, format::kEndOfChain);
+    put32(H::Offset::difatStart, format::kEndOfChain);
+    for (std::size_t i = 0; i < H::kDifatEntries; ++i)
+        put32(H::Offset::difat + 4 * i, format::kFreeSector);
+    for (std::size_t at = H::kBytes, id = 0; at + E::kBytes <= kSize; at += E::kBytes, ++id) {
+        const bool root = id == 0;
+        const std::u16string name = root ? std::u16string(E::kRootName) : u"S" + std::u16string(1, static_cast<char16_t>(u'a' + id % 26));
+        for (std::size_t k = 0; k < name.size(); ++k)
+            put16(at + E::Offset::name + 2 * k, name[k]);
+        put16(at + E::Offset::nameLength, static_cast<std::uint16_t>(2 * name.size() + 2));
+        data[at + E::Offset::objectType] = static_cast<char>(root ? E::kRoot : E::kStream);
+        data[at + E::Offset::colourFlag] = 1;
+        put32(at + E::Offset::leftSibling, format::kFreeSector);
+        put32(at + E::Offset::rightSibling, root ? format::kFreeSector : static_cast<std::uint32_t>(id + 1));
+        put32(at + E::Offset::child, root ? 1 : format::kFreeSector);
+        put32(at + E::Offset::startSector, root ? format::kEndOfChain : 0);
+        put32(at + E::Offset::streamSize, root ? 0 : 0xFFFFFFF0u - static_cast<std::uint32_t>(id));
+    }
+    std::ofstream(work / "directory.doc", std::ios::binary).write(data.data(), kSize);
     std::printf("worst case, 20 MB random bytes:      %.3f s\n", WorstCase(work / "random.doc", 3));
     std::printf("worst case, 20 MB of FIB candidates: %.3f s\n", WorstCase(work / "candidates.doc", 3));
+    std::printf("worst case, 20 MB directory claiming the whole file: %.3f s\n", WorstCase(work / "directory.doc", 3));
     if (large)
         LargeSources(dir, work);
     fs::remove_all(work);

@@ -72,6 +72,7 @@ void CompoundFile::ParseHeader() {
     m_miniFatStart = m_header.miniFatStart;
     const std::size_t available = bytes.size();
     m_sectorCount = available > m_sectorSize ? (available - m_sectorSize + m_sectorSize - 1) / m_sectorSize : 0;
+    m_isStructure.assign(m_sectorCount, false);
     m_structures.push_back({m_docStart, m_docStart + std::min<std::size_t>(available, m_sectorSize)});
 }
 
@@ -87,6 +88,20 @@ std::optional<std::size_t> CompoundFile::SectorOffsetInFile(std::uint32_t sector
 
 std::span<const std::uint8_t> CompoundFile::SectorBytes(std::size_t offset) const {
     return ByteReader(m_file).Upto(offset, m_sectorSize);
+}
+
+void CompoundFile::MarkStructure(std::uint32_t sector, std::size_t offset) {
+    m_structures.push_back({offset, std::min(m_file.size(), offset + m_sectorSize)});
+    m_isStructure[sector] = true;
+}
+
+void CompoundFile::SectorMarks::Begin(std::size_t limit) {
+    if (m_stamp.size() < limit)
+        m_stamp.resize(limit, 0);
+    if (++m_walk == 0) {
+        std::fill(m_stamp.begin(), m_stamp.end(), 0);
+        m_walk = 1;
+    }
 }
 
 void CompoundFile::LoadFat() {
@@ -137,7 +152,8 @@ void CompoundFile::LoadFat() {
         // A sound header's FAT sectors are still the FAT's places, not a
         // stream's: a chain continued as contiguous sectors steps over them.
         if (m_headerSane)
-            m_structureSectors.insert(m_structureSectors.end(), fatSectors.begin(), fatSectors.end());
+            for (std::uint32_t s : fatSectors)
+                m_isStructure[s] = true;
         fatSectors = LocateFatSectors();
         usable.assign(fatSectors.size(), true);
         if (!fatSectors.empty())
@@ -147,8 +163,7 @@ void CompoundFile::LoadFat() {
     for (std::size_t k = 0; k < fatSectors.size(); ++k) {
         const std::uint32_t s = fatSectors[k];
         const std::size_t offset = *SectorOffsetInFile(s);
-        m_structures.push_back({offset, std::min(m_file.size(), offset + m_sectorSize)});
-        m_structureSectors.push_back(s);
+        MarkStructure(s, offset);
         if (!usable[k])
             AddDefect(DefectLevel::Incorrect, "FAT sector damaged, its links dropped");
         const ByteReader in(SectorBytes(offset));
@@ -201,7 +216,7 @@ std::vector<std::uint32_t> CompoundFile::Chain(std::uint32_t start, const std::v
     std::vector<std::uint32_t> chain;
     if (clean)
         *clean = false;
-    std::vector<bool> visited(limit, false);
+    m_marks.Begin(limit);
     std::uint32_t s = start;
     while (s != kEndOfChain) {
         if (s >= limit || s >= fat.size()) {
@@ -209,11 +224,11 @@ std::vector<std::uint32_t> CompoundFile::Chain(std::uint32_t start, const std::v
                 AddDefect(DefectLevel::Incorrect, std::string(what) + " chain leaves the allocation table");
             break;
         }
-        if (visited[s]) {
+        if (m_marks.Marked(s)) {
             AddDefect(DefectLevel::Incorrect, std::string(what) + " chain loops");
             break;
         }
-        visited[s] = true;
+        m_marks.Mark(s);
         chain.push_back(s);
         s = fat[s];
     }
@@ -242,10 +257,8 @@ void CompoundFile::LoadDirectory() {
         }
         ++index;
         // A sector without entries is where the directory ends, not part of it.
-        if (any) {
-            m_structures.push_back({*offset, std::min(m_file.size(), *offset + m_sectorSize)});
-            m_structureSectors.push_back(s);
-        }
+        if (any)
+            MarkStructure(s, *offset);
         return any;
     };
     // The chain from the FAT; where it breaks off, the sectors that follow
@@ -315,9 +328,8 @@ void CompoundFile::LoadMiniFat() {
         sectors = Chain(m_miniFatStart, m_fat, m_sectorCount, "mini-FAT");
     }
     for (std::uint32_t s : sectors) {
-        m_structureSectors.push_back(s);
         const std::size_t offset = *SectorOffsetInFile(s);
-        m_structures.push_back({offset, std::min(m_file.size(), offset + m_sectorSize)});
+        MarkStructure(s, offset);
         const ByteReader in(SectorBytes(offset));
         for (std::size_t i = 0; i < m_sectorSize / 4; ++i)
             m_miniFat.push_back(in.U32Or(4 * i, kFreeSector));
@@ -372,21 +384,16 @@ std::vector<std::uint32_t> CompoundFile::StreamSectors(std::uint32_t start, std:
     if (sectors.size() < needed) {
         // Go on with the sectors that follow, as an unfragmented stream lies.
         AddDefect(DefectLevel::Incorrect, "stream chain short, continued as contiguous sectors");
-        // The container's own sectors are stepped over.
-        std::vector<bool> have(m_sectorCount, false);
-        for (std::uint32_t s : sectors)
-            have[s] = true;
-        for (std::uint32_t s : m_structureSectors)
-            if (s < m_sectorCount)
-                have[s] = true;
         std::uint32_t next = sectors.empty() ? start : sectors.back() + 1;
-        while (sectors.size() < needed && next < m_sectorCount) {
-            if (!have[next]) {
-                have[next] = true;
+        if (next >= m_sectorCount)
+            return sectors;
+        // The chain's own sectors and the container's are stepped over.
+        m_marks.Begin(m_sectorCount);
+        for (std::uint32_t s : sectors)
+            m_marks.Mark(s);
+        for (; sectors.size() < needed && next < m_sectorCount; ++next)
+            if (!m_marks.Marked(next) && !m_isStructure[next])
                 sectors.push_back(next);
-            }
-            ++next;
-        }
     }
     return sectors;
 }
@@ -471,10 +478,13 @@ std::optional<std::vector<std::uint8_t>> CompoundFile::ReadStream(const CfbEntry
                 break;
         }
     } else {
-        // Never more than the file holds, whatever the entry says.
-        const std::uint64_t cap = std::min<std::uint64_t>(entry.streamSize, m_file.size());
-        out.reserve(static_cast<std::size_t>(cap));
-        for (const auto& r : StreamRanges(entry))
+        // What the file holds of the stream, whatever the entry says.
+        const std::vector<ByteRange> ranges = StreamRanges(entry);
+        std::size_t held = 0;
+        for (const auto& r : ranges)
+            held += r.end - r.begin;
+        out.reserve(held);
+        for (const auto& r : ranges)
             out.insert(out.end(), m_file.begin() + static_cast<std::ptrdiff_t>(r.begin),
                        m_file.begin() + static_cast<std::ptrdiff_t>(r.end));
     }
@@ -509,10 +519,7 @@ std::vector<UnnamedStream> CompoundFile::UnnamedStreams() const {
     std::vector<UnnamedStream> out;
     const std::size_t n = std::min(m_fat.size(), m_sectorCount);
     // Sectors the container's structures take, the directory's chain among them.
-    std::vector<bool> taken(n, false);
-    for (std::uint32_t s : m_structureSectors)
-        if (s < n)
-            taken[s] = true;
+    std::vector<bool> taken(m_isStructure.begin(), m_isStructure.begin() + static_cast<std::ptrdiff_t>(n));
     for (std::uint32_t s : Chain(m_dirStart, m_fat, n, "directory"))
         taken[s] = true;
     const auto chains = [](const std::vector<std::uint32_t>& table, std::size_t size, std::vector<bool>& used) {

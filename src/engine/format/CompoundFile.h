@@ -120,6 +120,7 @@ private:
     std::vector<std::uint32_t> LocateFatSectors() const;
     std::uint32_t GuessMiniFatStart(const CfbEntry& root) const;
     std::vector<std::uint32_t> StreamSectors(std::uint32_t start, std::uint64_t size) const;
+    void MarkStructure(std::uint32_t sector, std::size_t offset);
     void AddDefect(DefectLevel level, std::string text) const { m_defects.Add(level, std::move(text)); }
 
     std::span<const std::uint8_t> m_file;
@@ -136,7 +137,21 @@ private:
     std::vector<std::uint8_t> m_miniStream;
     std::vector<CfbEntry> m_entries;
     std::vector<ByteRange> m_structures;
-    std::vector<std::uint32_t> m_structureSectors;  // FAT, directory and mini-FAT sectors
+    std::vector<bool> m_isStructure;  // by sector: FAT, directory and mini-FAT sectors
+    // Sectors a walk has passed, stamped with the walk's number: a walk
+    // costs what it visits, not the size of the file, however many streams
+    // the directory lists.
+    class SectorMarks {
+    public:
+        void Begin(std::size_t limit);
+        bool Marked(std::uint32_t s) const { return m_stamp[s] == m_walk; }
+        void Mark(std::uint32_t s) { m_stamp[s] = m_walk; }
+
+    private:
+        std::vector<std::uint32_t> m_stamp;
+        std::uint32_t m_walk = 0;
+    };
+    mutable SectorMarks m_marks;
     mutable format::Defects m_defects;
 };
 

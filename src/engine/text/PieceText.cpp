@@ -11,10 +11,15 @@ AssembledText AssembleText(std::span<const std::uint8_t> wordDocument, const std
                            std::uint32_t cpCount) {
     AssembledText out;
     const format::ByteReader in(wordDocument);
+    // Every character takes at least one byte of the stream: a larger count
+    // is made up, and so are pieces that repeat one stretch of the stream
+    // into more text than the stream holds.
+    if (cpCount > wordDocument.size()) {
+        out.error = "main text longer than the document stream";
+        return out;
+    }
     AnsiTextBuilder builder;
-    // Every character takes at least one byte of the stream: a count read
-    // from a damaged table reserves no more than that.
-    builder.Reserve(std::min<std::size_t>(cpCount, wordDocument.size()));
+    builder.Reserve(cpCount);
     std::uint32_t cp = 0;
     for (const format::Piece& p : pieces) {
         if (cp >= cpCount)

@@ -23,6 +23,12 @@ using format::FibInfo;
 
 constexpr std::size_t kFibCompare = 512;  // bytes that must agree to call a stream the FIB's own
 constexpr std::size_t kMaxTableCandidates = 8;
+// How many times the file's size the streams stepped over while carving may claim.
+constexpr std::uint64_t kClaimedStreamsPerFile = 4;
+// The searches for a piece table parse and assemble no more than this many
+// times the bytes they search, plus the slack.
+constexpr std::uint64_t kSearchBudgetPerByte = 4;
+constexpr std::uint64_t kSearchBudgetSlack = 4096;
 constexpr std::u16string_view kWordDocument = u"WordDocument";
 
 std::nullopt_t Fail(std::string* why, std::string text) {
@@ -205,14 +211,18 @@ TextFinder::Attempt TextFinder::ReadPieceTable(FibKey fibOffset) {
     }
     // The table stream is lost with the directory: its sectors still hold
     // the Clx at fcClx modulo the sector size. One quick test per sector,
-    // and a parse only where the Clx's own length field agrees.
+    // and a parse only where the Clx's own length field agrees; the parses
+    // and the text they assemble are bounded by a budget of a few times the
+    // file, so a file of look-alikes stays linear.
     const ByteReader doc(m_document);
     const std::size_t sector = Cfb().SectorSize();
-    for (std::size_t at = clxPlace->fc % sector; doc.Fits(at, clxPlace->lcb); at += sector) {
+    std::uint64_t budget = kSearchBudgetPerByte * m_document.size() + kSearchBudgetSlack;
+    for (std::size_t at = clxPlace->fc % sector; doc.Fits(at, clxPlace->lcb) && budget > 0; at += sector) {
         const auto type = doc.U8Or(at + Clx::Offset::type);
         if (type == Clx::kPieceTable ? doc.U32Or(at + Clx::Offset::lcb) != clxPlace->lcb - Clx::Offset::plcPcd
                                      : type != Clx::kPropertyEntry)
             continue;
+        budget -= std::min<std::uint64_t>(budget, std::uint64_t{clxPlace->lcb} + fib.ccpText);
         if ((attempt.found = tryClx(doc.Slice(at, clxPlace->lcb), "Clx found on a sector boundary")))
             return attempt;
     }
@@ -281,9 +291,11 @@ std::optional<FoundText> TextFinder::PieceTableWithoutFib() {
         for (const auto& candidate : TableStreamCandidates(name)) {
             const std::span<const std::uint8_t> table = candidate.Bytes();
             const ByteReader in(table);
-            // Full parses are bounded by a budget of a few times the
-            // stream's size, so the search stays linear.
-            std::size_t budget = 4 * table.size() + 4096;
+            // Full parses and the text they assemble are bounded by a
+            // budget of a few times the two streams' size, so the search
+            // stays linear.
+            std::uint64_t budget =
+                kSearchBudgetPerByte * (table.size() + wordDocument->Bytes().size()) + kSearchBudgetSlack;
             for (std::size_t p = 0; p + Clx::Offset::plcPcd + Clx::kMinPlcPcdBytes <= table.size() && budget > 0; ++p) {
                 if (table[p] != Clx::kPieceTable)
                     continue;
@@ -291,7 +303,7 @@ std::optional<FoundText> TextFinder::PieceTableWithoutFib() {
                 if (!Clx::PlausiblePlcPcdSize(lcb) || !in.Fits(p + Clx::Offset::plcPcd, lcb) ||
                     in.U32Or(p + Clx::Offset::plcPcd) != 0)
                     continue;
-                budget -= std::min<std::size_t>(budget, lcb);
+                budget -= std::min<std::uint64_t>(budget, lcb);
                 const format::ClxResult parsed = format::ParseClx(in.Slice(p, Clx::Offset::plcPcd + lcb));
                 if (!parsed.error.empty())
                     continue;
@@ -300,6 +312,8 @@ std::optional<FoundText> TextFinder::PieceTableWithoutFib() {
                 const std::uint32_t cpCount = parsed.pieces.back().cpEnd;
                 if (best && cpCount <= best->text.size())
                     continue;
+                if (cpCount <= wordDocument->Bytes().size())
+                    budget -= std::min<std::uint64_t>(budget, cpCount);
                 AssembledText text = AssembleText(wordDocument->Bytes(), parsed.pieces, cpCount);
                 if (text.error.empty() && !text.text.empty())
                     best = std::move(text);
@@ -335,11 +349,24 @@ std::optional<FoundText> TextFinder::Carve() {
     if (segments.empty()) {
         // The whole file, without the container's structures and the other
         // streams the directory still names (pictures, tables, properties).
+        // Together those streams hold no more than the file (the streams of
+        // a truncated file claim somewhat more): once the sizes the entries
+        // claim add up to several times the file, the rest are made up and
+        // not followed, so a directory of many entries each claiming the
+        // whole file costs a few times the file's size, not its square.
         std::vector<format::ByteRange> skip = cfb.StructureRanges();
+        std::set<std::pair<std::uint32_t, std::uint32_t>> skipped;
+        const std::uint64_t budget = kClaimedStreamsPerFile * m_document.size();
+        std::uint64_t claimed = 0;
         auto skipStream = [&](const CfbEntry& e) {
-            if (IsStream(e) && !format::SameEntryName(e.Name(), kWordDocument))
-                for (const auto& r : cfb.StreamRanges(e))
-                    skip.push_back(r);
+            if (!IsStream(e) || format::SameEntryName(e.Name(), kWordDocument) ||
+                !skipped.insert({e.startSector, e.streamSize}).second)
+                return;
+            claimed += std::min<std::uint64_t>(e.streamSize, m_document.size());
+            if (claimed > budget)
+                return;
+            for (const auto& r : cfb.StreamRanges(e))
+                skip.push_back(r);
         };
         for (const auto& e : cfb.Entries())
             skipStream(e);

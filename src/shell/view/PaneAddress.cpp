@@ -1,5 +1,6 @@
 #include "shell/view/PaneAddress.h"
 
+#include "engine/format/CompoundHeader.h"
 #include "platform/paths.h"
 
 #include <QCryptographicHash>
@@ -7,7 +8,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include <array>
 #include <filesystem>
 
 namespace {
@@ -18,7 +18,7 @@ bool IsProgramPath(const QString& target) {
 }
 
 bool StartsWithCompoundFileSignature(const QString& hostPath) {
-    static constexpr std::array<unsigned char, 8> kSignature{0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    constexpr const auto& kSignature = format::kCompoundSignature;
     QFile file(hostPath);
     if (!file.open(QIODevice::ReadOnly))
         return false;

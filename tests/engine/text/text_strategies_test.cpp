@@ -40,6 +40,20 @@ TEST(PieceTable, PieceOutsideTheStreamOrTooFewCharactersFail) {
     EXPECT_FALSE(AssembleText(parts.wordDocument, table.pieces, 8).error.empty());
 }
 
+TEST(PieceTable, PiecesRepeatingOneStretchMakeNoMoreTextThanTheStreamHolds) {
+    // A damaged table whose thousand pieces all point at the same stored
+    // text: assembled, it once made a thousand times the stream's bytes.
+    const auto parts = testdoc::MakeWordParts({{std::u16string(4000, u'x'), true}});
+    const auto one = ParseClx(std::span<const std::uint8_t>(parts.table).subspan(kClxAt));
+    ASSERT_TRUE(one.error.empty());
+    std::vector<format::Piece> repeated;
+    for (std::uint32_t i = 0; i < 1000; ++i)
+        repeated.push_back({4000 * i, 4000 * (i + 1), one.pieces[0].fc, true});
+    const auto text = AssembleText(parts.wordDocument, repeated, repeated.back().cpEnd);
+    EXPECT_FALSE(text.error.empty());
+    EXPECT_TRUE(text.text.empty());
+}
+
 
 TEST(TextFinder, PieceTableThroughTheTableStreamTheFibNames) {
     for (const std::uint16_t flags : {format::FibInfo::kWhichTblStm, std::uint16_t{0}}) {
@@ -149,4 +163,24 @@ TEST(TextFinder, FibOutsideTheDirectorysDocumentStreamIsNotUsed) {
     EXPECT_FALSE(finder.FibOutsideDocumentStream(ownFib));
     EXPECT_FALSE(finder.FromStreamStart(foreignFib));
     EXPECT_FALSE(finder.FromPieceTable(foreignFib));
+}
+
+TEST(TextFinder, CarvingTheWholeFileStepsOverTheStreamsTheDirectoryNames) {
+    // No document stream: the whole file is carved, but for the streams the
+    // directory still names (here a picture stream holding prose-like bytes)
+    // and the container's own sectors.
+    std::string inStream, after;
+    while (inStream.size() < 5000)
+        inStream += "Words kept in the picture stream must stay out of the text. ";
+    while (after.size() < 1024)
+        after += "The lost document text lies after the streams. ";
+    testdoc::CfbBuilder b;
+    b.Add(u"Data", Bytes(inStream.begin(), inStream.end()));
+    Bytes file = b.Build();
+    file.insert(file.end(), after.begin(), after.end());
+    TextFinder finder(file, {});
+    const auto found = finder.ByCarving();
+    ASSERT_TRUE(found);
+    EXPECT_NE(found->text.find("The lost document text"), std::string::npos);
+    EXPECT_EQ(found->text.find("picture stream"), std::string::npos);
 }
