@@ -18,15 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QString Lines(QString s) {
-    s.replace('\r', '\n');
-    QStringList lines;
-    for (const QString& l : s.split('\n'))
-        if (!l.trimmed().isEmpty())
-            lines << l.trimmed();
-    return lines.join('\n');
-}
-
 // The corpus documents whose container the reader finds sound, in path order.
 std::vector<fs::path> SoundDocuments() {
     std::vector<fs::path> found;
@@ -64,7 +55,7 @@ void ExpectSameDocumentWhenWrittenAgain(const std::vector<fs::path>& documents) 
         }
         ASSERT_NO_THROW(again = wordserver::InspectDocument(copy));
         EXPECT_EQ(again.filter, original.filter);
-        EXPECT_EQ(Lines(again.text), Lines(original.text));
+        EXPECT_EQ(Normalised(again.text), Normalised(original.text));
         EXPECT_EQ(again.header, original.header);
         EXPECT_EQ(again.footer, original.footer);
         EXPECT_EQ(again.tables, original.tables);

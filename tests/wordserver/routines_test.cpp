@@ -34,17 +34,6 @@ QString CurVerOf(WordVersion v) {
     return {};
 }
 
-// Text as the office reads it, without the differences of layout that a
-// resave may bring (trailing blanks, empty paragraphs).
-QString Normalised(QString s) {
-    s.replace('\r', '\n');
-    QStringList lines;
-    for (const QString& l : s.split('\n'))
-        if (!l.trimmed().isEmpty())
-            lines << l.trimmed();
-    return lines.join('\n');
-}
-
 // A repair job in a private folder, the server emulating `version`.
 class Job {
 public:

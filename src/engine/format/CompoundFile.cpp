@@ -398,18 +398,23 @@ std::vector<std::uint32_t> CompoundFile::StreamSectors(std::uint32_t start, std:
     return sectors;
 }
 
-const CfbEntry* CompoundFile::Find(std::u16string_view name) const {
-    const auto rootIt = std::find_if(m_entries.begin(), m_entries.end(), IsRoot);
-    if (rootIt == m_entries.end())
-        return nullptr;
+std::vector<const CfbEntry*> CompoundFile::EntriesById() const {
     // Entry ids are bounded by the directory's size, so this index is
     // linear in it.
     std::uint32_t maxId = 0;
     for (const auto& e : m_entries)
         maxId = std::max(maxId, e.id);
-    std::vector<const CfbEntry*> byId(static_cast<std::size_t>(maxId) + 1, nullptr);
+    std::vector<const CfbEntry*> byId(m_entries.empty() ? 0 : static_cast<std::size_t>(maxId) + 1, nullptr);
     for (const auto& e : m_entries)
         byId[e.id] = &e;
+    return byId;
+}
+
+const CfbEntry* CompoundFile::Find(std::u16string_view name) const {
+    const auto rootIt = std::find_if(m_entries.begin(), m_entries.end(), IsRoot);
+    if (rootIt == m_entries.end())
+        return nullptr;
+    const std::vector<const CfbEntry*> byId = EntriesById();
     std::vector<bool> seen(byId.size(), false);
     std::vector<std::uint32_t> stack{rootIt->child};
     while (!stack.empty()) {

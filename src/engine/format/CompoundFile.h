@@ -79,6 +79,9 @@ public:
     // children: an embedded document in the object pool has streams of the
     // same names, so an entry found only elsewhere is not the document's.
     const CfbEntry* Find(std::u16string_view name) const;
+    // The entries indexed by their id (nullptr where the directory holds
+    // no entry in use).
+    std::vector<const CfbEntry*> EntriesById() const;
     // Any entry with that name when the root's tree gives none (a destroyed
     // root entry); nullptr when there is none at all.
     const CfbEntry* FindAnywhere(std::u16string_view name) const;

@@ -133,15 +133,8 @@ private:
 
 class TreeWalk {
 public:
-    TreeWalk(const CompoundFile& file, RecoveredContainer& out) : m_file(file), m_out(out) {
-        std::uint32_t maxId = 0;
-        for (const auto& e : file.Entries())
-            maxId = std::max(maxId, e.id);
-        m_byId.assign(static_cast<std::size_t>(maxId) + 1, nullptr);
-        for (const auto& e : file.Entries())
-            m_byId[e.id] = &e;
-        m_used.assign(m_byId.size(), false);
-    }
+    TreeWalk(const CompoundFile& file, RecoveredContainer& out)
+        : m_file(file), m_out(out), m_byId(file.EntriesById()), m_used(m_byId.size(), false) {}
 
     // Fills `top` with the entries of the sibling tree under `child`, and
     // each storage among them likewise. Every entry is
