@@ -68,6 +68,8 @@ public:
 
     bool HeaderSane() const { return m_headerSane; }
     std::uint32_t SectorSize() const { return m_sectorSize; }
+    // The bytes of the file from where the document starts.
+    std::size_t DocumentSize() const { return m_file.size() - std::min(m_docStart, m_file.size()); }
     const std::vector<CfbEntry>& Entries() const { return m_entries; }
     const format::Defects& DefectsFound() const { return m_defects; }
     // The reader met damage beyond a lost signature: in the header, the

@@ -137,8 +137,9 @@ public:
         : m_file(file), m_out(out), m_byId(file.EntriesById()), m_used(m_byId.size(), false) {}
 
     // Fills `top` with the entries of the sibling tree under `child`, and
-    // each storage among them likewise. Every entry is
-    // taken once, so loops in the links end and the walk is linear.
+    // each storage among them likewise; the streams are read afterwards
+    // (ReadStreams). Every entry is taken once, so loops in the links end
+    // and the walk is linear.
     void Fill(CompoundNode& top, std::uint32_t child, const std::u16string& topPath) {
         struct Pending {
             CompoundNode* storage;
@@ -157,7 +158,9 @@ public:
             for (const CfbEntry* e : siblings) {
                 const std::u16string path = p.path + std::u16string(e->Name());
                 if (e->objectType == DirectoryEntry::kStream) {
-                    p.storage->children.push_back(Stream(*e, path));
+                    p.storage->children.push_back(CompoundNode::Stream(std::u16string(e->Name()), {}));
+                    m_toRead.push_back({&p.storage->children.back(), e, m_out.streams.size(), p.depth == 0});
+                    m_out.streams.push_back({path, e->streamSize, 0});
                 } else if (e->objectType == DirectoryEntry::kStorage && p.depth + 1 < kMaxStorageDepth) {
                     CompoundNode storage = CompoundNode::Storage(std::u16string(e->Name()));
                     storage.classId = e->classId;
@@ -168,6 +171,18 @@ public:
         }
     }
 
+    // Reads the streams Fill found: the document's own first, so that
+    // whatever else the directory names cannot use up their room.
+    void ReadStreams() {
+        for (const bool documentStreams : {true, false})
+            for (const ToRead& r : m_toRead)
+                if (IsDocumentStream(r) == documentStreams) {
+                    r.node->bytes = Read(*r.entry);
+                    m_out.streams[r.report].kept = static_cast<std::uint32_t>(r.node->bytes.size());
+                }
+        m_toRead.clear();
+    }
+
     void AddMissingDocumentStreams(CompoundNode& root) {
         for (const std::u16string_view name : kDocumentStreams) {
             const bool have = std::any_of(root.children.begin(), root.children.end(),
@@ -175,7 +190,9 @@ public:
             const CfbEntry* e = have ? nullptr : m_file.FindAnywhere(name);
             if (e && e->id < m_used.size() && !m_used[e->id] && e->objectType == DirectoryEntry::kStream) {
                 m_used[e->id] = true;
-                root.children.push_back(Stream(*e, std::u16string(e->Name())));
+                std::vector<std::uint8_t> bytes = Read(*e);
+                m_out.streams.push_back({std::u16string(e->Name()), e->streamSize, static_cast<std::uint32_t>(bytes.size())});
+                root.children.push_back(CompoundNode::Stream(std::u16string(e->Name()), std::move(bytes)));
             }
         }
     }
@@ -204,16 +221,36 @@ private:
         return found;
     }
 
-    CompoundNode Stream(const CfbEntry& e, const std::u16string& path) {
-        std::vector<std::uint8_t> bytes = m_file.ReadStream(e).value_or(std::vector<std::uint8_t>{});
-        m_out.streams.push_back({path, e.streamSize, static_cast<std::uint32_t>(bytes.size())});
-        return CompoundNode::Stream(std::u16string(e.Name()), std::move(bytes));
+    std::vector<std::uint8_t> Read(const CfbEntry& e) {
+        // A damaged directory can name the same sectors for many streams:
+        // past twice the file's size (a sound file's streams hold less than
+        // it) the streams are kept empty, so the copies stay linear in it.
+        // A read costs at most what the entry says or the file holds.
+        std::vector<std::uint8_t> bytes;
+        if (std::min<std::size_t>(e.streamSize, m_file.DocumentSize()) <= m_budget)
+            bytes = m_file.ReadStream(e).value_or(std::vector<std::uint8_t>{});
+        m_budget -= std::min(bytes.size(), m_budget);
+        return bytes;
+    }
+
+    // A stream Fill placed, to be read.
+    struct ToRead {
+        CompoundNode* node;
+        const CfbEntry* entry;
+        std::size_t report;  // its line in the list of recovered streams
+        bool atRoot;
+    };
+    static bool IsDocumentStream(const ToRead& r) {
+        return r.atRoot && std::any_of(std::begin(kDocumentStreams), std::end(kDocumentStreams),
+                                       [&](std::u16string_view name) { return SameEntryName(r.entry->Name(), name); });
     }
 
     const CompoundFile& m_file;
     RecoveredContainer& m_out;
     std::vector<const CfbEntry*> m_byId;
     std::vector<bool> m_used;
+    std::size_t m_budget = 2 * m_file.DocumentSize() + CompoundHeader::kMiniStreamCutoff;
+    std::vector<ToRead> m_toRead;
 };
 
 }  // namespace
@@ -228,6 +265,7 @@ std::optional<RecoveredContainer> RecoverStreams(const CompoundFile& file) {
         out.root.classId = root->classId;
         walk.MarkUsed(root->id);
         walk.Fill(out.root, root->child, {});
+        walk.ReadStreams();
     }
     walk.AddMissingDocumentStreams(out.root);
     const auto hasDocument = [&] {

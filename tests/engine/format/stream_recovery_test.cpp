@@ -186,3 +186,34 @@ TEST(StreamRecovery, LostDirectoryStreamsAreNamedByWhatTheyHold) {
     for (const auto& s : without->streams)
         EXPECT_NE(s.path, u"1Table");
 }
+
+TEST(StreamRecovery, StreamsSharingSectorsKeepTheCopiesWithinTheFilesSize) {
+    // Sixty-four entries of a damaged directory, each naming the whole
+    // document stream's sectors.
+    CompoundNode root = CompoundNode::Storage(u"Root Entry");
+    root.children.push_back(CompoundNode::Stream(u"WordDocument", Pattern(100000, 1)));
+    for (int i = 0; i < 64; ++i)
+        root.children.push_back(CompoundNode::Stream(u"S" + std::u16string(1, char16_t(u'0' + i)), Pattern(10, 2)));
+    CompoundLayout layout;
+    Bytes file = *format::WriteCompoundFile(root, &layout);
+    const auto intact = CompoundFile::Parse(file);
+    const auto* wd = intact.Find(u"WordDocument");
+    ASSERT_NE(wd, nullptr);
+    using E = format::DirectoryEntry::Offset;
+    for (const auto& e : intact.Entries()) {
+        if (e.Name().size() != 2)
+            continue;
+        const std::size_t at = format::SectorOffset(layout.directoryStart, kSector) + e.id * format::DirectoryEntry::kBytes;
+        for (std::size_t k = 0; k < 4; ++k) {
+            file[at + E::startSector + k] = static_cast<std::uint8_t>(wd->startSector >> (8 * k));
+            file[at + E::streamSize + k] = static_cast<std::uint8_t>(wd->streamSize >> (8 * k));
+        }
+    }
+    const auto recovered = format::RecoverStreams(CompoundFile::Parse(file));
+    ASSERT_TRUE(recovered);
+    std::size_t kept = 0;
+    for (const auto& s : recovered->streams)
+        kept += s.kept;
+    EXPECT_LE(kept, 2 * file.size() + format::CompoundHeader::kMiniStreamCutoff);
+    EXPECT_EQ(Lengths(*recovered).at(u"WordDocument"), std::make_pair(100000u, 100000u));
+}
