@@ -62,22 +62,24 @@ std::vector<std::uint8_t> Shapes(std::size_t size, Shape shape) {
         std::uint8_t* sec = file.data() + 512 * s;
         if (shape == Shape::Fat) {
             for (std::size_t i = 0; i < 128; ++i) {
-                const std::uint32_t v = i == (s - 1) % 128 ? 0xFFFFFFFDu : static_cast<std::uint32_t>((s + i) % sectors);
+                const std::uint32_t v =
+                    i == (s - 1) % 128 ? format::kFatSectorMark : static_cast<std::uint32_t>((s + i) % sectors);
                 for (int b = 0; b < 4; ++b)
                     sec[4 * i + b] = static_cast<std::uint8_t>(v >> (8 * b));
             }
         } else {
+            using E = format::DirectoryEntry;
             for (std::size_t e = 0; e < 4; ++e) {
-                std::uint8_t* entry = sec + 128 * e;
+                std::uint8_t* entry = sec + E::kBytes * e;
                 const char16_t* name = e == 0 ? u"Root Entry" : u"WordDocument";
                 std::size_t n = 0;
                 for (; name[n]; ++n)
-                    entry[2 * n] = static_cast<std::uint8_t>(name[n]);
-                entry[64] = static_cast<std::uint8_t>(2 * (n + 1));
-                entry[66] = e == 0 ? 5 : 2;
-                entry[116] = static_cast<std::uint8_t>(s);
-                entry[120] = 0x10;
-                entry[121] = 0x10;
+                    entry[E::Offset::name + 2 * n] = static_cast<std::uint8_t>(name[n]);
+                entry[E::Offset::nameLength] = static_cast<std::uint8_t>(2 * (n + 1));
+                entry[E::Offset::objectType] = e == 0 ? E::kRoot : E::kStream;
+                entry[E::Offset::startSector] = static_cast<std::uint8_t>(s);
+                entry[E::Offset::streamSize] = 0x10;
+                entry[E::Offset::streamSize + 1] = 0x10;
             }
         }
     }

@@ -77,30 +77,32 @@ const format::CompoundFile& TextFinder::Cfb() {
     return *m_cfb;
 }
 
-format::StreamBytes TextFinder::WordDocumentFor(FibKey fibOffset, std::string& route) {
+TextFinder::FibStream TextFinder::WordDocumentFor(FibKey fibOffset) {
+    FibStream out;
+    auto take = [&](format::StreamBytes stream, const char* route) {
+        out.stream = std::move(stream);
+        out.fib = FibInfo::Read(out.stream.Bytes(), 0);
+        out.route = route;
+        return std::move(out);
+    };
     if (!fibOffset) {
         if (const CfbEntry* e = Cfb().Find(kWordDocument))
-            if (auto stream = Cfb().StreamView(*e)) {
-                route = "FIB and document stream through the directory";
-                return std::move(*stream);
-            }
-        return {};
+            if (auto stream = Cfb().StreamView(*e))
+                return take(std::move(*stream), "FIB and document stream through the directory");
+        return out;
     }
     if (*fibOffset >= m_document.size())
-        return {};
+        return out;
     const auto fib = m_document.subspan(static_cast<std::size_t>(*fibOffset));
     if (const CfbEntry* e = Cfb().Find(kWordDocument)) {
         if (auto stream = Cfb().StreamView(*e)) {
             const auto bytes = stream->Bytes();
             const std::size_t n = std::min({kFibCompare, bytes.size(), fib.size()});
-            if (n >= 32 && std::equal(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n), fib.begin())) {
-                route = "document stream through the directory";
-                return std::move(*stream);
-            }
+            if (n >= 32 && std::equal(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n), fib.begin()))
+                return take(std::move(*stream), "document stream through the directory");
         }
     }
-    route = "document stream taken as contiguous from the FIB";
-    return format::StreamBytes(fib);
+    return take(format::StreamBytes(fib), "document stream taken as contiguous from the FIB");
 }
 
 std::vector<format::StreamBytes> TextFinder::TableStreamCandidates(std::u16string_view name) {
@@ -166,10 +168,9 @@ std::optional<FoundText> TextFinder::OwnFibFirst(Reading read, std::map<FibKey, 
 
 TextFinder::Attempt TextFinder::ReadPieceTable(FibKey fibOffset) {
     Attempt attempt;
-    std::string route;
-    const format::StreamBytes stream = WordDocumentFor(fibOffset, route);
-    const std::span<const std::uint8_t> wordDocument = stream.Bytes();
-    const FibInfo fib = FibInfo::Read(wordDocument, 0);
+    const FibStream own = WordDocumentFor(fibOffset);
+    const std::span<const std::uint8_t> wordDocument = own.stream.Bytes();
+    const FibInfo& fib = own.fib;
     if (!fib.HasIdent()) {
         attempt.why = fibOffset ? "no FIB identifier" : "no document stream with a FIB in the directory";
         return attempt;
@@ -200,7 +201,7 @@ TextFinder::Attempt TextFinder::ReadPieceTable(FibKey fibOffset) {
             last = text.error;
             return std::nullopt;
         }
-        return Describe(std::move(text), route + ", " + where);
+        return Describe(std::move(text), own.route + ", " + where);
     };
     for (const auto& table : TableStreamCandidates(name)) {
         const auto clx = ByteReader(table.Bytes()).Slice(clxPlace->fc, clxPlace->lcb);
@@ -232,10 +233,8 @@ TextFinder::Attempt TextFinder::ReadPieceTable(FibKey fibOffset) {
 
 TextFinder::Attempt TextFinder::ReadStreamStart(FibKey fibOffset) {
     Attempt attempt;
-    std::string route;
-    const format::StreamBytes stream = WordDocumentFor(fibOffset, route);
-    const std::span<const std::uint8_t> wordDocument = stream.Bytes();
-    const FibInfo fib = FibInfo::Read(wordDocument, 0);
+    const FibStream doc = WordDocumentFor(fibOffset);
+    const FibInfo& fib = doc.fib;
     if (!fib.HasIdent()) {
         attempt.why = "no FIB identifier";
         return attempt;
@@ -248,7 +247,7 @@ TextFinder::Attempt TextFinder::ReadStreamStart(FibKey fibOffset) {
         attempt.why = "document is encrypted";
         return attempt;
     }
-    auto text = TextNearStreamStart(wordDocument, fib.fcMin, fib.fcMac, fib.ccpText);
+    auto text = TextNearStreamStart(doc.stream.Bytes(), fib.fcMin, fib.fcMac, fib.ccpText);
     if (!text) {
         attempt.why = "no closing paragraph mark at either width";
         return attempt;
@@ -258,7 +257,7 @@ TextFinder::Attempt TextFinder::ReadStreamStart(FibKey fibOffset) {
     found.source = TextSource::StreamStart;
     found.detail = std::string(text->width == TextWidth::SixteenBit ? "16-bit" : "8-bit") + " at " +
                    (text->start == fib.fcMin ? "fcMin " : "the boundary after fcMin, ") + std::to_string(text->start) +
-                   ", " + route;
+                   ", " + doc.route;
     attempt.found = std::move(found);
     return attempt;
 }

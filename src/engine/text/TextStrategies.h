@@ -6,6 +6,7 @@
 // so asking again costs nothing.
 #include "engine/format/CompoundFile.h"
 #include "engine/format/Defects.h"
+#include "engine/format/Fib.h"
 
 #include <cstdint>
 #include <map>
@@ -74,8 +75,15 @@ private:
     Attempt ReadStreamStart(FibKey fibOffset);
     std::optional<FoundText> PieceTableWithoutFib();
     std::optional<FoundText> Carve();
-    // The document stream that begins with the FIB at `fibOffset`.
-    format::StreamBytes WordDocumentFor(FibKey fibOffset, std::string& route);
+    // The document stream that begins with the FIB at `fibOffset` (the
+    // directory's own without one), the FIB it begins with, and how the
+    // stream was found.
+    struct FibStream {
+        format::StreamBytes stream;
+        format::FibInfo fib;
+        std::string route;
+    };
+    FibStream WordDocumentFor(FibKey fibOffset);
     std::vector<format::StreamBytes> TableStreamCandidates(std::u16string_view name);
 
     std::span<const std::uint8_t> m_document;
