@@ -38,7 +38,6 @@ std::vector<fs::path> SoundDocuments() {
 void ExpectSameDocumentWhenWrittenAgain(const std::vector<fs::path>& documents) {
     if (documents.empty())
         GTEST_SKIP() << "no corpus at " << CorpusDir();
-    testing_support::TempDir dir;
     for (const fs::path& source : documents) {
         SCOPED_TRACE(source.string());
         const auto bytes = testing_support::ReadAll(source);
@@ -46,7 +45,9 @@ void ExpectSameDocumentWhenWrittenAgain(const std::vector<fs::path>& documents) 
         ASSERT_TRUE(recovered);
         const auto written = format::WriteCompoundFile(recovered->root);
         ASSERT_TRUE(written);
-        const fs::path copy = dir.Write("written.doc", *written);
+        // Under the source's own name: fields show the file's name.
+        testing_support::TempDir dir;
+        const fs::path copy = dir.Write(source.filename().string(), *written);
         wordserver::DocumentSummary original, again;
         try {
             original = wordserver::InspectDocument(source);

@@ -398,6 +398,8 @@ std::vector<std::uint32_t> CompoundFile::StreamSectors(std::uint32_t start, std:
     return sectors;
 }
 
+std::vector<CfbEntry> CompoundFile::ScannedEntries() const { return ScanDirectoryEntries(m_file, m_docStart); }
+
 std::vector<const CfbEntry*> CompoundFile::EntriesById() const {
     // Entry ids are bounded by the directory's size, so this index is
     // linear in it.

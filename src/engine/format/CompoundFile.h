@@ -81,6 +81,9 @@ public:
     // children: an embedded document in the object pool has streams of the
     // same names, so an entry found only elsewhere is not the document's.
     const CfbEntry* Find(std::u16string_view name) const;
+    // Stream entries found by their shape at every 128-byte step of the
+    // file (ScanDirectoryEntries), for a directory the read did not reach.
+    std::vector<CfbEntry> ScannedEntries() const;
     // The entries indexed by their id (nullptr where the directory holds
     // no entry in use).
     std::vector<const CfbEntry*> EntriesById() const;

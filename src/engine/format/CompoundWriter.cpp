@@ -89,7 +89,7 @@ public:
     // `count` sectors in a row, chained; their first (kEndOfChain for none).
     std::uint32_t Run(std::uint64_t count) {
         const std::uint32_t first = Marked(count, kEndOfChain);
-        for (std::uint32_t s = first; count > 1 && s + 1 < m_next; ++s)
+        for (std::uint32_t s = first; count > 0 && s + 1 < m_next; ++s)
             m_fat[s] = s + 1;
         return first;
     }

@@ -1,8 +1,10 @@
 #include "engine/format/StreamRecovery.h"
 
+#include "engine/format/Fib.h"
 #include "engine/format/StreamsByContent.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace format {
 namespace {
@@ -70,9 +72,34 @@ public:
             const CfbEntry* e = have ? nullptr : m_file.FindAnywhere(name);
             if (e && e->id < m_used.size() && !m_used[e->id] && e->objectType == DirectoryEntry::kStream) {
                 m_used[e->id] = true;
-                std::vector<std::uint8_t> bytes = Read(*e);
-                m_out.streams.push_back({std::u16string(e->Name()), e->streamSize, static_cast<std::uint32_t>(bytes.size())});
-                root.children.push_back(CompoundNode::Stream(std::u16string(e->Name()), std::move(bytes)));
+                Add(root, *e, Read(*e));
+            } else if (!have && name != u"Data") {
+                AddScanned(root, name);
+            }
+        }
+    }
+
+    // The document or table stream whose entry lies in a part of the
+    // directory the read did not reach (its chain broke off): the entry
+    // found by its shape anywhere in the file, taken when its stream opens
+    // with a Word FIB, or holds the piece table the document's FIB names.
+    void AddScanned(CompoundNode& root, std::u16string_view name) {
+        const bool table = !SameEntryName(name, kWordDocument);
+        const auto document = std::find_if(root.children.begin(), root.children.end(), [](const CompoundNode& n) {
+            return n.kind == CompoundNode::Kind::Stream && SameEntryName(n.name, kWordDocument);
+        });
+        if (table && document == root.children.end())
+            return;
+        const std::vector<std::uint8_t> wordDocument = table ? document->bytes : std::vector<std::uint8_t>{};
+        if (!m_scanned)
+            m_scanned = m_file.ScannedEntries();
+        for (const CfbEntry& e : *m_scanned) {
+            if (!SameEntryName(e.Name(), name))
+                continue;
+            std::vector<std::uint8_t> bytes = Read(e);
+            if (table ? HoldsPieceTableOf(bytes, wordDocument) : FibInfo::Word97MarkersAt(ByteReader(bytes), 0)) {
+                Add(root, e, std::move(bytes));
+                return;
             }
         }
     }
@@ -99,6 +126,11 @@ private:
             stack.push_back(e->leftSibling);
         }
         return found;
+    }
+
+    void Add(CompoundNode& root, const CfbEntry& e, std::vector<std::uint8_t> bytes) {
+        m_out.streams.push_back({std::u16string(e.Name()), e.streamSize, static_cast<std::uint32_t>(bytes.size())});
+        root.children.push_back(CompoundNode::Stream(std::u16string(e.Name()), std::move(bytes)));
     }
 
     std::vector<std::uint8_t> Read(const CfbEntry& e) {
@@ -131,6 +163,7 @@ private:
     std::vector<bool> m_used;
     std::size_t m_budget = 2 * m_file.DocumentSize() + CompoundHeader::kMiniStreamCutoff;
     std::vector<ToRead> m_toRead;
+    std::optional<std::vector<CfbEntry>> m_scanned;
 };
 
 }  // namespace

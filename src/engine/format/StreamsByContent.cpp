@@ -58,16 +58,6 @@ struct PictureHeader {
     }
 };
 
-// The table stream of the document whose FIB opens `wordDocument`: the
-// piece table lies where the FIB says, and parses.
-bool HoldsPieceTableOf(std::span<const std::uint8_t> table, std::span<const std::uint8_t> wordDocument) {
-    const auto place = FibFcLcb::Read(wordDocument, FibFcLcb::Pair::Clx);
-    if (!place)
-        return false;
-    const auto clx = ByteReader(table).Slice(place->fc, place->lcb);
-    return !clx.empty() && ParseClx(clx).error.empty();
-}
-
 class ContentNames {
 public:
     ContentNames(std::vector<UnnamedStream> streams, RecoveredContainer& out)
@@ -127,6 +117,16 @@ private:
 };
 
 }  // namespace
+
+// The table stream of the document whose FIB opens `wordDocument`: the
+// piece table lies where the FIB says, and parses.
+bool HoldsPieceTableOf(std::span<const std::uint8_t> table, std::span<const std::uint8_t> wordDocument) {
+    const auto place = FibFcLcb::Read(wordDocument, FibFcLcb::Pair::Clx);
+    if (!place)
+        return false;
+    const auto clx = ByteReader(table).Slice(place->fc, place->lcb);
+    return !clx.empty() && ParseClx(clx).error.empty();
+}
 
 void NameStreamsByContent(std::vector<UnnamedStream> streams, RecoveredContainer& out) {
     ContentNames(std::move(streams), out).Name();

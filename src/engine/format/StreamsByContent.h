@@ -6,12 +6,17 @@
 #include "engine/format/CompoundFile.h"
 #include "engine/format/StreamRecovery.h"
 
+#include <span>
 #include <string_view>
 #include <vector>
 
 namespace format {
 
 inline constexpr std::u16string_view kWordDocument = u"WordDocument";
+
+// The table stream of the document whose FIB opens `wordDocument`: the
+// piece table lies where the FIB says, and parses.
+bool HoldsPieceTableOf(std::span<const std::uint8_t> table, std::span<const std::uint8_t> wordDocument);
 
 // Adds the streams among `streams` it can name to `out`'s root and its list
 // of recovered streams; the others are left out. Nothing when none of them

@@ -217,3 +217,33 @@ TEST(StreamRecovery, StreamsSharingSectorsKeepTheCopiesWithinTheFilesSize) {
     EXPECT_LE(kept, 2 * file.size() + format::CompoundHeader::kMiniStreamCutoff);
     EXPECT_EQ(Lengths(*recovered).at(u"WordDocument"), std::make_pair(100000u, 100000u));
 }
+
+TEST(StreamRecovery, DocumentStreamsOfADirectoryTheReadDidNotReachAreFoundByTheirEntries) {
+    // The directory's second sector (holding the document's two streams)
+    // lies elsewhere, and the FAT that said where is destroyed.
+    const testdoc::WordParts parts = testdoc::MakeWordParts({{u"Text of the document.\r"}});
+    CompoundNode root = CompoundNode::Storage(u"Root Entry");
+    for (const char16_t* name : {u"A", u"B", u"C"})
+        root.children.push_back(CompoundNode::Stream(name, Pattern(10, 1)));
+    root.children.push_back(CompoundNode::Stream(u"1Table", parts.table));
+    root.children.push_back(CompoundNode::Stream(u"WordDocument", parts.wordDocument));
+    CompoundLayout layout;
+    Bytes file = *format::WriteCompoundFile(root, &layout);
+    const std::size_t second = format::SectorOffset(layout.directoryStart + 1, kSector);
+    file.insert(file.end(), file.begin() + static_cast<std::ptrdiff_t>(second),
+                file.begin() + static_cast<std::ptrdiff_t>(second + kSector));
+    Fill(file, second, kSector, 6);
+    Fill(file, format::SectorOffset(0, kSector), kSector, 7);
+
+    const auto cf = CompoundFile::Parse(file);
+    EXPECT_EQ(cf.Find(u"WordDocument"), nullptr);
+    const auto recovered = format::RecoverStreams(cf);
+    ASSERT_TRUE(recovered);
+    const auto lengths = Lengths(*recovered);
+    EXPECT_EQ(lengths.at(u"WordDocument"), std::make_pair(4096u, 4096u));
+    EXPECT_EQ(lengths.at(u"1Table"), std::make_pair(4096u, 4096u));
+    for (const CompoundNode& n : recovered->root.children) {
+        if (n.name == u"1Table")
+            EXPECT_EQ(n.bytes, parts.table);
+    }
+}
