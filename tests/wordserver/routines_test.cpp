@@ -145,8 +145,9 @@ TEST(RebuiltContainer, DamagedContainersComeBackThroughOpenAndResaveWithTheirFor
         EXPECT_EQ(out.header, intact.header);
         EXPECT_EQ(out.footer, intact.footer);
         EXPECT_EQ(out.tables, intact.tables);
-        if (c.objectsKept)
+        if (c.objectsKept) {
             EXPECT_EQ(out.pictures, intact.pictures);
+        }
         EXPECT_EQ(ReadAll(job.Host("SRC/SOURCE.DOC")), c.bytes);  // the source is never touched
     }
     EXPECT_FALSE(TheApp().IsWordRunning());

@@ -243,7 +243,8 @@ TEST(StreamRecovery, DocumentStreamsOfADirectoryTheReadDidNotReachAreFoundByThei
     EXPECT_EQ(lengths.at(u"WordDocument"), std::make_pair(4096u, 4096u));
     EXPECT_EQ(lengths.at(u"1Table"), std::make_pair(4096u, 4096u));
     for (const CompoundNode& n : recovered->root.children) {
-        if (n.name == u"1Table")
+        if (n.name == u"1Table") {
             EXPECT_EQ(n.bytes, parts.table);
+        }
     }
 }
