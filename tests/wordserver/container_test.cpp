@@ -54,7 +54,9 @@ void ExpectSameDocumentWhenWrittenAgain(const std::vector<fs::path>& documents) 
         } catch (const std::runtime_error&) {
             continue;  // the office cannot open the original either
         }
-        ASSERT_NO_THROW(again = wordserver::InspectDocument(copy));
+        if (original.filter != "MS Word 97")
+            continue;  // not read as a Word document (a fuzzing case without its table stream)
+        EXPECT_NO_THROW(again = wordserver::InspectDocument(copy));
         EXPECT_EQ(again.filter, original.filter);
         EXPECT_EQ(Normalised(again.text), Normalised(original.text));
         EXPECT_EQ(again.header, original.header);
