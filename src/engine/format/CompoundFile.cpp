@@ -418,19 +418,9 @@ const CfbEntry* CompoundFile::Find(std::u16string_view name) const {
         return nullptr;
     const std::vector<const CfbEntry*> byId = EntriesById();
     std::vector<bool> seen(byId.size(), false);
-    std::vector<std::uint32_t> stack{rootIt->child};
-    while (!stack.empty()) {
-        const std::uint32_t id = stack.back();
-        stack.pop_back();
-        if (id >= byId.size() || seen[id] || !byId[id])
-            continue;
-        seen[id] = true;
-        const CfbEntry* e = byId[id];
+    for (const CfbEntry* e : SiblingTree(rootIt->child, byId, seen))
         if (SameEntryName(e->Name(), name))
             return e;
-        stack.push_back(e->leftSibling);
-        stack.push_back(e->rightSibling);
-    }
     return nullptr;
 }
 
@@ -586,6 +576,24 @@ std::vector<UnnamedStream> CompoundFile::UnnamedStreams() const {
         }
     }
     return out;
+}
+
+std::vector<const CfbEntry*> SiblingTree(std::uint32_t top, const std::vector<const CfbEntry*>& byId,
+                                         std::vector<bool>& seen) {
+    std::vector<const CfbEntry*> found;
+    std::vector<std::uint32_t> stack{top};
+    while (!stack.empty()) {
+        const std::uint32_t id = stack.back();
+        stack.pop_back();
+        if (id >= byId.size() || id >= seen.size() || seen[id] || !byId[id])
+            continue;
+        seen[id] = true;
+        const CfbEntry* e = byId[id];
+        found.push_back(e);
+        stack.push_back(e->leftSibling);
+        stack.push_back(e->rightSibling);
+    }
+    return found;
 }
 
 std::vector<CfbEntry> ScanDirectoryEntries(std::span<const std::uint8_t> file, std::size_t docStart) {

@@ -163,6 +163,13 @@ private:
     mutable format::Defects m_defects;
 };
 
+// The entries of the sibling tree under `top` (byId as EntriesById gives
+// it). Entries marked in `seen` are passed over and the others marked, so
+// a walk through damaged links ends, and walks of several trees sharing
+// `seen` take each entry once.
+std::vector<const CfbEntry*> SiblingTree(std::uint32_t top, const std::vector<const CfbEntry*>& byId,
+                                         std::vector<bool>& seen);
+
 // Directory entries found by looking at every 128-byte step of the file
 // (relative to `docStart`), for a file whose header or FAT is destroyed.
 // Only stream entries are returned.

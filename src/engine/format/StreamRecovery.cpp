@@ -33,7 +33,7 @@ public:
         while (!pending.empty()) {
             Pending p = std::move(pending.back());
             pending.pop_back();
-            const std::vector<const CfbEntry*> siblings = Siblings(p.child);
+            const std::vector<const CfbEntry*> siblings = SiblingTree(p.child, m_byId, m_used);
             // Room for all at once: `pending` points into this list, which
             // never grows again (each storage is filled once).
             p.storage->children.reserve(p.storage->children.size() + siblings.size());
@@ -110,24 +110,6 @@ public:
     }
 
 private:
-    // The entries of one sibling tree, in order.
-    std::vector<const CfbEntry*> Siblings(std::uint32_t top) {
-        std::vector<const CfbEntry*> found;
-        std::vector<std::uint32_t> stack{top};
-        while (!stack.empty()) {
-            const std::uint32_t id = stack.back();
-            stack.pop_back();
-            if (id >= m_byId.size() || m_used[id] || !m_byId[id])
-                continue;
-            m_used[id] = true;
-            const CfbEntry* e = m_byId[id];
-            found.push_back(e);
-            stack.push_back(e->rightSibling);
-            stack.push_back(e->leftSibling);
-        }
-        return found;
-    }
-
     void Add(CompoundNode& root, const CfbEntry& e, std::vector<std::uint8_t> bytes) {
         m_out.streams.push_back({std::u16string(e.Name()), e.streamSize, static_cast<std::uint32_t>(bytes.size())});
         root.children.push_back(CompoundNode::Stream(std::u16string(e.Name()), std::move(bytes)));
