@@ -553,17 +553,22 @@ std::vector<UnnamedStream> CompoundFile::UnnamedStreams() const {
             const auto bytes = SectorBytes(*SectorOffsetInFile(s));
             miniStream.insert(miniStream.end(), bytes.begin(), bytes.end());
         }
-        regular.erase(it);
+        // Listed last, after the small streams: a chain of that length may
+        // be a stream of its own, which only its content tells.
+        std::rotate(it, it + 1, regular.end());
         break;
     }
-    for (const auto& chain : regular) {
+    const std::size_t ordinary = miniStream.empty() ? regular.size() : regular.size() - 1;
+    const auto addRegular = [&](const std::vector<std::uint32_t>& chain) {
         UnnamedStream& stream = out.emplace_back();
         stream.start = chain.front();
         for (std::uint32_t s : chain) {
             const auto bytes = SectorBytes(*SectorOffsetInFile(s));
             stream.bytes.insert(stream.bytes.end(), bytes.begin(), bytes.end());
         }
-    }
+    };
+    for (std::size_t k = 0; k < ordinary; ++k)
+        addRegular(regular[k]);
     const std::size_t miniLimit = std::min(miniUsed, miniStream.size() / kMiniSectorSize);
     std::vector<bool> miniTaken(miniLimit, false);
     for (const auto& chain : chains(m_miniFat, miniLimit, miniTaken)) {
@@ -575,6 +580,8 @@ std::vector<UnnamedStream> CompoundFile::UnnamedStreams() const {
             stream.bytes.insert(stream.bytes.end(), begin, begin + kMiniSectorSize);
         }
     }
+    if (ordinary < regular.size())
+        addRegular(regular.back());
     return out;
 }
 

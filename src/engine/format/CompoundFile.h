@@ -101,8 +101,9 @@ public:
     std::vector<ByteRange> StreamRanges(const CfbEntry& entry) const;
     // For a file whose directory is lost: every chain of the FAT that no
     // structure of the container uses, from its first sector, in file
-    // order; then each chain of the mini-FAT, read from the one chain as long
-    // as the used part of the mini-FAT needs. Linear in the file.
+    // order; then each chain of the mini-FAT, read from the first chain as
+    // long as the used part of the mini-FAT needs; last that chain itself
+    // (it may be a stream of that length). Linear in the file.
     std::vector<UnnamedStream> UnnamedStreams() const;
     // File ranges of the container's own structures: header, FAT, DIFAT,
     // directory and mini-FAT sectors.

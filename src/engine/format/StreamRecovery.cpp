@@ -73,8 +73,9 @@ public:
             if (e && e->id < m_used.size() && !m_used[e->id] && e->objectType == DirectoryEntry::kStream) {
                 m_used[e->id] = true;
                 Add(root, *e, Read(*e));
-            } else if (!have && name != u"Data") {
-                AddScanned(root, name);
+            } else if (!have && (name == kWordDocument || name == TableStreamName(root)) && !AddScanned(root, name) &&
+                       name != kWordDocument) {
+                AddTableByContent(root, name);
             }
         }
     }
@@ -83,14 +84,11 @@ public:
     // directory the read did not reach (its chain broke off): the entry
     // found by its shape anywhere in the file, taken when its stream opens
     // with a Word FIB, or holds the piece table the document's FIB names.
-    void AddScanned(CompoundNode& root, std::u16string_view name) {
+    bool AddScanned(CompoundNode& root, std::u16string_view name) {
         const bool table = !SameEntryName(name, kWordDocument);
-        const auto document = std::find_if(root.children.begin(), root.children.end(), [](const CompoundNode& n) {
-            return n.kind == CompoundNode::Kind::Stream && SameEntryName(n.name, kWordDocument);
-        });
-        if (table && document == root.children.end())
-            return;
-        const std::vector<std::uint8_t> wordDocument = table ? document->bytes : std::vector<std::uint8_t>{};
+        const std::vector<std::uint8_t> wordDocument = table ? DocumentBytes(root) : std::vector<std::uint8_t>{};
+        if (table && wordDocument.empty())
+            return false;
         if (!m_scanned)
             m_scanned = m_file.ScannedEntries();
         for (const CfbEntry& e : *m_scanned) {
@@ -99,9 +97,41 @@ public:
             std::vector<std::uint8_t> bytes = Read(e);
             if (table ? HoldsPieceTableOf(bytes, wordDocument) : FibInfo::Word97MarkersAt(ByteReader(bytes), 0)) {
                 Add(root, e, std::move(bytes));
-                return;
+                return true;
             }
         }
+        return false;
+    }
+
+    // A table stream with no entry left anywhere: the chain of the FAT that
+    // holds the piece table the document's FIB names.
+    void AddTableByContent(CompoundNode& root, std::u16string_view name) {
+        const std::vector<std::uint8_t> wordDocument = DocumentBytes(root);
+        if (wordDocument.empty())
+            return;
+        for (UnnamedStream& s : m_file.UnnamedStreams()) {
+            if (s.bytes.size() > m_budget || !HoldsPieceTableOf(s.bytes, wordDocument))
+                continue;
+            m_budget -= s.bytes.size();
+            m_out.streams.push_back({std::u16string(name), 0, static_cast<std::uint32_t>(s.bytes.size()), true});
+            root.children.push_back(CompoundNode::Stream(std::u16string(name), std::move(s.bytes)));
+            return;
+        }
+    }
+
+    // The table stream the document's FIB names; empty without a document stream.
+    static std::u16string_view TableStreamName(const CompoundNode& root) {
+        const std::vector<std::uint8_t> wordDocument = DocumentBytes(root);
+        if (wordDocument.empty())
+            return {};
+        return FibInfo::Read(wordDocument, 0).UsesTable1() ? u"1Table" : u"0Table";
+    }
+
+    static std::vector<std::uint8_t> DocumentBytes(const CompoundNode& root) {
+        for (const CompoundNode& n : root.children)
+            if (n.kind == CompoundNode::Kind::Stream && SameEntryName(n.name, kWordDocument))
+                return n.bytes;
+        return {};
     }
 
     void MarkUsed(std::uint32_t id) {

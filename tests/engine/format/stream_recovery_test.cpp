@@ -248,3 +248,25 @@ TEST(StreamRecovery, DocumentStreamsOfADirectoryTheReadDidNotReachAreFoundByThei
         }
     }
 }
+
+TEST(StreamRecovery, TableStreamWithoutAnEntryLeftIsTheChainHoldingThePieceTable) {
+    const testdoc::WordParts parts = testdoc::MakeWordParts({{u"Text of the document.\r"}});
+    CompoundNode root = CompoundNode::Storage(u"Root Entry");
+    root.children.push_back(CompoundNode::Stream(u"Data", Pattern(5000, 3)));
+    root.children.push_back(CompoundNode::Stream(u"1Table", parts.table));
+    root.children.push_back(CompoundNode::Stream(u"WordDocument", parts.wordDocument));
+    CompoundLayout layout;
+    Bytes file = *format::WriteCompoundFile(root, &layout);
+    const auto* table = CompoundFile::Parse(file).Find(u"1Table");
+    ASSERT_NE(table, nullptr);
+    const std::size_t entry = format::SectorOffset(layout.directoryStart, kSector) + table->id * format::DirectoryEntry::kBytes;
+    std::fill_n(file.begin() + static_cast<std::ptrdiff_t>(entry), format::DirectoryEntry::kBytes, std::uint8_t{0});
+
+    const auto cf = CompoundFile::Parse(file);
+    const auto recovered = format::RecoverStreams(cf);
+    ASSERT_TRUE(recovered);
+    const auto lengths = Lengths(*recovered);
+    EXPECT_EQ(lengths.at(u"1Table"), std::make_pair(0u, 4096u));
+    EXPECT_EQ(lengths.count(u"0Table"), 0u);
+    EXPECT_EQ(lengths.at(u"Data"), std::make_pair(5000u, 5000u));
+}
