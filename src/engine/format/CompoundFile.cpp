@@ -311,6 +311,14 @@ void CompoundFile::LoadDirectory() {
     }
     if (m_entries.empty())
         AddDefect(DefectLevel::Fatal, "no directory entry found");
+    // A link to an entry that is not in use: an entry the tree needs is lost.
+    const std::vector<const CfbEntry*> byId = EntriesById();
+    const auto lost = [&](std::uint32_t id) {
+        return id != DirectoryEntry::kNoStream && (id >= byId.size() || !byId[id]);
+    };
+    if (std::any_of(m_entries.begin(), m_entries.end(),
+                    [&](const CfbEntry& e) { return lost(e.leftSibling) || lost(e.rightSibling) || lost(e.child); }))
+        AddDefect(DefectLevel::Incorrect, "directory links to an entry not in use");
 }
 
 void CompoundFile::LoadMiniFat() {

@@ -65,7 +65,7 @@ public:
         m_toRead.clear();
     }
 
-    void AddMissingDocumentStreams(CompoundNode& root) {
+    void AddMissingDocumentStreams(CompoundNode& root, bool damaged) {
         for (const std::u16string_view name : kDocumentStreams) {
             const bool have = std::any_of(root.children.begin(), root.children.end(),
                                           [&](const CompoundNode& n) { return SameEntryName(n.name, name); });
@@ -73,7 +73,7 @@ public:
             if (e && e->id < m_used.size() && !m_used[e->id] && e->objectType == DirectoryEntry::kStream) {
                 m_used[e->id] = true;
                 Add(root, *e, Read(*e));
-            } else if (!have && (name == kWordDocument || name == TableStreamName(root)) && !AddScanned(root, name) &&
+            } else if (!have && damaged && (name == kWordDocument || name == TableStreamName(root)) && !AddScanned(root, name) &&
                        name != kWordDocument) {
                 AddTableByContent(root, name);
             }
@@ -192,13 +192,16 @@ std::optional<RecoveredContainer> RecoverStreams(const CompoundFile& file) {
         walk.Fill(out.root, root->child, {});
         walk.ReadStreams();
     }
-    walk.AddMissingDocumentStreams(out.root);
+    // Only a damaged container is searched beyond its directory: what a
+    // sound one lacks, the document lacks.
+    const bool damaged = file.DamagedBeyondSignature();
+    walk.AddMissingDocumentStreams(out.root, damaged);
     const auto hasDocument = [&] {
         return std::any_of(out.root.children.begin(), out.root.children.end(), [](const CompoundNode& n) {
             return n.kind == CompoundNode::Kind::Stream && SameEntryName(n.name, kWordDocument) && !n.bytes.empty();
         });
     };
-    if (!hasDocument()) {
+    if (!hasDocument() && damaged) {
         out = RecoveredContainer{};
         out.root = CompoundNode::Storage(std::u16string(DirectoryEntry::kRootName));
         NameStreamsByContent(file.UnnamedStreams(), out);
