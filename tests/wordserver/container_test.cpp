@@ -18,6 +18,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Hyperlinks ("URL|text") with a link to a file cut to the file's name: a
+// relative link resolves against the folder the document lies in.
+QStringList FileNamesOnly(QStringList links) {
+    for (QString& link : links)
+        if (link.startsWith("file:"))
+            link = link.mid(link.lastIndexOf('/', link.indexOf('|')) + 1);
+    return links;
+}
+
 // The corpus documents whose container the reader finds sound, in path order.
 std::vector<fs::path> SoundDocuments() {
     std::vector<fs::path> found;
@@ -63,7 +72,7 @@ void ExpectSameDocumentWhenWrittenAgain(const std::vector<fs::path>& documents) 
         EXPECT_EQ(again.footer, original.footer);
         EXPECT_EQ(again.tables, original.tables);
         EXPECT_EQ(again.pictures, original.pictures);
-        EXPECT_EQ(again.hyperlinks, original.hyperlinks);
+        EXPECT_EQ(FileNamesOnly(again.hyperlinks), FileNamesOnly(original.hyperlinks));
     }
 }
 
