@@ -32,3 +32,15 @@ function(tessaly_add_test name)
       "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu")
   endif()
 endfunction()
+
+# tessaly_test_loads_browser(test...): tests that start the preview pane's
+# browser (QtWebEngine, with Chromium inside) and Qt's PDF view. Those
+# libraries are not built with the sanitizers: Chromium's sized deletes look
+# like type mismatches to AddressSanitizer, and both keep objects until the
+# process ends, which LeakSanitizer reports. In a sanitized build these tests
+# run with every other check on but those two.
+function(tessaly_test_loads_browser)
+  if(TESSALY_SANITIZE)
+    set_property(TEST ${ARGN} APPEND PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:new_delete_type_mismatch=0")
+  endif()
+endfunction()

@@ -96,12 +96,11 @@ void CompoundFile::MarkStructure(std::uint32_t sector, std::size_t offset) {
 }
 
 void CompoundFile::SectorMarks::Begin(std::size_t limit) {
-    if (m_stamp.size() < limit)
-        m_stamp.resize(limit, 0);
-    if (++m_walk == 0) {
-        std::fill(m_stamp.begin(), m_stamp.end(), 0);
-        m_walk = 1;
-    }
+    for (std::uint32_t s : m_passed)
+        m_marked[s] = false;
+    m_passed.clear();
+    if (m_marked.size() < limit)
+        m_marked.resize(limit, false);
 }
 
 void CompoundFile::LoadFat() {

@@ -147,18 +147,21 @@ private:
     std::vector<CfbEntry> m_entries;
     std::vector<ByteRange> m_structures;
     std::vector<bool> m_isStructure;  // by sector: FAT, directory and mini-FAT sectors
-    // Sectors a walk has passed, stamped with the walk's number: a walk
-    // costs what it visits, not the size of the file, however many streams
-    // the directory lists.
+    // Sectors a walk has passed. A new walk unmarks only what the last one
+    // marked: a walk costs what it visits, not the size of the file,
+    // however many streams the directory lists.
     class SectorMarks {
     public:
         void Begin(std::size_t limit);
-        bool Marked(std::uint32_t s) const { return m_stamp[s] == m_walk; }
-        void Mark(std::uint32_t s) { m_stamp[s] = m_walk; }
+        bool Marked(std::uint32_t s) const { return m_marked[s]; }
+        void Mark(std::uint32_t s) {
+            m_marked[s] = true;
+            m_passed.push_back(s);
+        }
 
     private:
-        std::vector<std::uint32_t> m_stamp;
-        std::uint32_t m_walk = 0;
+        std::vector<bool> m_marked;
+        std::vector<std::uint32_t> m_passed;
     };
     mutable SectorMarks m_marks;
     mutable format::Defects m_defects;

@@ -358,7 +358,7 @@ private slots:
         QFETCH(QString, cause);
         const auto document = env->Work() / "~$temp_1_2.DOC";
         if (setup != QLatin1String("missing"))
-            WriteFile(document, QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 not really a document", 36));
+            WriteFile(document, QByteArrayLiteral("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 not really a document"));
         if (setup == QLatin1String("no office"))
             ::setenv("TESSALY_OFFICE_PROGRAM", (env->dir.host() / "no-office").c_str(), 1);
         if (setup == QLatin1String("no work folder"))
