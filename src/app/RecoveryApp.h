@@ -27,6 +27,9 @@ struct RepairAccount {
         bool operator==(const Defect&) const = default;
     };
     RepairRoad road = RepairRoad::None;
+    // The open-and-resave road ran on a container the engine rebuilt, not on
+    // the source's own.
+    bool rebuiltContainer = false;
     QString textSource;  // how the engine found the text; "" when it read none
     QList<Defect> defects;
     QElapsedTimer timer;  // started with the repair

@@ -2,6 +2,7 @@
 
 #include "app/RecoveryApp.h"
 #include "app/StringTable.h"
+#include "engine/format/CompoundWriter.h"
 #include "engine/text/DocumentStart.h"
 #include "platform/fileops.h"
 #include "platform/messagebox.h"
@@ -84,19 +85,48 @@ std::int32_t CDocRecover::PrepareOutputCopy() {
         app.m_bDestinationError = TRUE;
         return 0;
     }
+    const ContainerRebuild rebuild = RebuildContainer();
+    m_bContainerRebuilt = rebuild.file.has_value();
     // A document after leading bytes is copied from where it starts.
-    const bool copied = m_nDocStart == 0 ? platform::CopyFile(app.m_strSourcePath, m_strDest, platform::Overwrite::Yes)
-                                         : platform::WriteNewFile(m_strDest, DocumentBytes());
+    const bool copied = m_bContainerRebuilt ? platform::WriteNewFile(m_strDest, *rebuild.file)
+                        : m_nDocStart == 0  ? platform::CopyFile(app.m_strSourcePath, m_strDest, platform::Overwrite::Yes)
+                                            : platform::WriteNewFile(m_strDest, DocumentBytes());
     if (!copied) {
+        m_bContainerRebuilt = false;
         m_nStatus = 0;
         return 0;
     }
-    if (m_bSignatureValid)
+    if (m_bSignatureValid || m_bContainerRebuilt)
         m_nStatus = 1;
     else
         m_nStatus = platform::WriteExistingFileAt(m_strDest, 0, kCompoundSignature) ? 1 : 0;
     platform::SetReadOnly(m_strDest, platform::ReadOnly::Off);
     return m_nStatus;
+}
+
+CDocRecover::ContainerRebuild CDocRecover::RebuildContainer() const {
+    ContainerRebuild rebuild;
+    if (!m_nSourceFile) {
+        rebuild.why = "no source is open";
+        return rebuild;
+    }
+    // A reading of its own: the text finder's container stays as the
+    // engine's other steps left it.
+    const format::CompoundFile container = format::CompoundFile::Parse(DocumentBytes());
+    std::optional<format::RecoveredContainer> recovered = format::RecoverStreams(container);
+    if (!recovered) {
+        rebuild.why = "no document stream was recovered";
+        return rebuild;
+    }
+    rebuild.streams = recovered->streams;
+    if (!container.DamagedBeyondSignature()) {
+        rebuild.why = "the container is sound";
+        return rebuild;
+    }
+    rebuild.file = format::WriteCompoundFile(recovered->root);
+    if (!rebuild.file)
+        rebuild.why = "the recovered streams do not fit one compound file";
+    return rebuild;
 }
 
 std::int32_t CDocRecover::HasCompoundSignature() {

@@ -14,6 +14,7 @@
 #include "engine/format/Defects.h"
 #include "engine/format/DirectoryEntry.h"
 #include "engine/format/Fib.h"
+#include "engine/format/StreamRecovery.h"
 #include "engine/text/TextStrategies.h"
 #include "platform/fileio.h"
 #include "platform/mappedfile.h"
@@ -44,7 +45,18 @@ public:
 
     // Whole-file operations.
     std::int32_t OpenSource();
+    // The output copy: a rebuilt container when RebuildContainer gives one,
+    // else the document's bytes with the compound-file signature restored.
     std::int32_t PrepareOutputCopy();
+    // A container damaged beyond its signature, written afresh around the
+    // streams its reader recovers, so that Word opens the document with its
+    // formatting instead of the engine rebuilding it from the text.
+    struct ContainerRebuild {
+        std::vector<format::RecoveredStream> streams;  // what the reader recovered
+        std::optional<std::vector<std::uint8_t>> file;  // the new container, when there is one
+        std::string why;                                 // why there is none
+    };
+    ContainerRebuild RebuildContainer() const;
     std::uint64_t GetDestFreeSpace() const;
     std::int32_t HasCompoundSignature();
     static void DeleteOwnerFiles(QString folder);
@@ -140,6 +152,8 @@ public:
     std::int32_t m_bSignatureValid = 0;
     std::int32_t m_bRootFound = 0;
     std::int32_t m_bTableContinues = 0;
+    // The output copy is a rebuilt container (PrepareOutputCopy).
+    bool m_bContainerRebuilt = false;
     // Length of the source; nullopt when it could not be told, which makes
     // the free-space test refuse the copy.
     std::optional<std::uint64_t> m_nSourceLength;

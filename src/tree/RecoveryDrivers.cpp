@@ -74,8 +74,12 @@ std::int32_t RunRecoveryDriver(const IFrameServices& frame, const RecoverySteps&
     if (const QString cause = NotADocumentCause(*engine); !cause.isEmpty())
         return Refuse(cause);
     app.m_account.road = RepairRoad::OpenAndResave;
-    if (steps.resave(*engine))
+    if (steps.resave(*engine)) {
+        // The output copy, and so whether it is a rebuilt container, is
+        // made inside the resave.
+        app.m_account.rebuiltContainer = engine->m_bContainerRebuilt;
         return 1;
+    }
     if (TheApp().m_bDestinationError)
         return 0;
     std::int32_t result = steps.fullPass(*engine);

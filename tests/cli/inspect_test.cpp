@@ -90,6 +90,41 @@ TEST(InspectCli, ManyFilesInOneCall) {
                              " <==\nSecond file text\n");
 }
 
+TEST(InspectCli, SaysWhichStreamsItRecoveredAndWhetherItRebuildsTheContainer) {
+    testing_support::TempDir dir;
+    const BuiltDoc doc = WordDocument({{u"Streams of a damaged container.\r"}});
+    const auto section = [](const std::string& out) {
+        const auto begin = out.find("[container]");
+        return begin == std::string::npos ? std::string() : out.substr(begin, out.find("[defects]") - begin);
+    };
+    Bytes headerZeroed = doc.file;
+    std::fill_n(headerZeroed.begin(), format::kSmallSectorSize, 0);
+    Bytes directoryDestroyed = doc.file;
+    std::fill_n(directoryDestroyed.begin() + SectorAt(1), format::kSmallSectorSize, 0x5A);
+    const struct {
+        const char* name;
+        const Bytes& bytes;
+        const char* expected;
+    } cases[] = {
+        {"sound.doc", doc.file,
+         "[container]\nstream: WordDocument 4096 bytes\nstream: 1Table 4096 bytes\n"
+         "rebuilt container: no, the container is sound\n"},
+        {"header.doc", headerZeroed,
+         "[container]\nstream: WordDocument 4096 bytes\nstream: 1Table 4096 bytes\n"
+         "rebuilt container: yes, 9728 bytes: a repair's output copy\n"},
+        {"directory.doc", directoryDestroyed,
+         "[container]\nstream: WordDocument 4096 bytes, found by its content\n"
+         "stream: 1Table 4096 bytes, found by its content\n"
+         "rebuilt container: yes, 9728 bytes: a repair's output copy\n"},
+    };
+    for (const auto& c : cases) {
+        const InspectRun report = Inspect(dir.Write(c.name, c.bytes).string());
+        EXPECT_EQ(section(report.out), c.expected) << c.name;
+    }
+    EXPECT_EQ(section(Inspect(dir.Write("zeros.doc", Bytes(4096, 0)).string()).out),
+              "[container]\nrebuilt container: no, no document stream was recovered\n");
+}
+
 TEST(InspectCli, ExitStatusForFailureAndBadUsage) {
     testing_support::TempDir dir;
     EXPECT_EQ(Inspect(dir.Write("broken.doc", Bytes(4096, 0)).string()).status, 1);

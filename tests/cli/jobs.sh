@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # jobs.sh TESSALY_REPAIR CORPUS DAMAGE: --jobs and --report through the real Word
-# server, on damaged corpus documents (signature overwritten, and one with
-# its directory destroyed for the rebuild road).
+# server, on damaged corpus documents (signature overwritten; one with its
+# directory destroyed, re-saved from a rebuilt container; one with its FIB
+# zeroed for the rebuild road).
 #
 # - --jobs 2 repairs every file, writes one report line per file with the
 #   road and the engine's findings, and gives the same texts as a run one
@@ -21,7 +22,8 @@ mkdir -p "$work/in" "$work/serial" "$work/jobs" "$work/stop"
 lost_signatures "$corpus" 5 "$work/in"
 [ "$n" -gt 0 ] || { echo "no corpus documents: skipped"; exit 0; }
 if [ -x "$damage" ]; then
-  "$damage" directory-destroyed 1 "$corpus/antiword/testdoc.doc" "$work/in/rebuilt.doc"
+  "$damage" directory-destroyed 1 "$corpus/antiword/testdoc.doc" "$work/in/container.doc"
+  "$damage" fib-zeroed 1 "$corpus/antiword/testdoc.doc" "$work/in/rebuilt.doc"
 fi
 count=$(ls "$work/in" | wc -l)
 
@@ -46,17 +48,21 @@ import json, sys
 rows = [json.loads(l) for l in open(sys.argv[1])]
 assert sorted(r["index"] for r in rows) == list(range(1, int(sys.argv[2]) + 1)), rows
 for r in rows:
-    for key in ("source", "output", "result", "road", "text_source", "defects", "seconds", "error", "messages"):
+    for key in ("source", "output", "result", "road", "rebuilt_container", "text_source", "defects", "seconds",
+                "error", "messages"):
         assert key in r, (key, r)
     assert r["result"] == "repaired" and r["error"] is None, r
     assert r["road"] in ("open-and-resave", "rebuild"), r
     assert r["seconds"] >= 0, r
     assert all(d["level"] in ("unsure", "potential", "incorrect", "fatal") and d["text"] for d in r["defects"]), r
-signature = [r for r in rows if "doc" in r["source"].rsplit("/", 1)[1] and not r["source"].endswith("rebuilt.doc")]
-assert all(r["road"] == "open-and-resave" and r["text_source"] for r in signature), signature
+damaged = ("rebuilt.doc", "container.doc")
+signature = [r for r in rows if "doc" in r["source"].rsplit("/", 1)[1] and not r["source"].endswith(damaged)]
+assert all(r["road"] == "open-and-resave" and r["text_source"] and not r["rebuilt_container"] for r in signature), signature
 assert all(any("signature" in d["text"] for d in r["defects"]) for r in signature), signature
 rebuilt = [r for r in rows if r["source"].endswith("rebuilt.doc")]
 assert all(r["road"] == "rebuild" for r in rebuilt), rebuilt
+container = [r for r in rows if r["source"].endswith("container.doc")]
+assert all(r["road"] == "open-and-resave" and r["rebuilt_container"] for r in container), container
 PY
 
 # A report file that exists is never replaced.

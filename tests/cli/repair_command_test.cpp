@@ -141,6 +141,7 @@ TEST_F(RepairCommand, FolderRepairedNextToTheSourcesWithAProgressLineEachAndStat
     const QStringList lines = out.Text().split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[0].startsWith("[1/2] ") && lines[0].contains(": repaired -> ") && lines[0].contains("Recovered_", Qt::CaseInsensitive)) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].endsWith(" (opened and re-saved)")) << lines[0].toStdString();
     EXPECT_TRUE(boxes.Texts().contains("2 File(s) are repaired out of 2 Files"));
 }
 

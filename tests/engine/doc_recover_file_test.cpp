@@ -1,7 +1,9 @@
 // The engine object's whole-file operations: opening the source, the
 // free-space test, the output copy with the signature restored, owner files.
 #include "app/RecoveryApp.h"
+#include "docbuilder/DocBuilder.h"
 #include "engine/DocRecover.h"
+#include "engine/format/CompoundFile.h"
 #include "platform/fileops.h"
 #include "platform/messagebox.h"
 #include "tempdir/TempDir.h"
@@ -83,6 +85,53 @@ TEST_F(EngineFiles, CopyRestoresExactlyTheFirstEightBytes) {
     std::copy(kCompoundSignature.begin(), kCompoundSignature.end(), expected.begin());
     EXPECT_EQ(ReadAll(dir.host() / "Recovered_source.doc"), expected);
     EXPECT_EQ(ReadAll(dir.host() / "source.doc"), Document(false));  // the source is never touched
+}
+
+TEST_F(EngineFiles, ContainerDamagedBeyondItsSignatureIsCopiedAsARebuiltOne) {
+    const testdoc::BuiltDoc doc = testdoc::WordDocument({{u"The text of a damaged document.\r"}});
+    const auto sectorAt = [](std::uint32_t s) { return testdoc::SectorAt(s); };
+    const std::size_t kSector = format::kSmallSectorSize;
+    const struct {
+        const char* damage;
+        std::size_t at;
+        std::size_t count;
+        bool rebuilt;
+    } cases[] = {
+        {"signature lost", 0, 8, false},
+        {"header sector zeroed", 0, kSector, true},
+        {"FAT destroyed", sectorAt(0), kSector, true},
+        {"directory destroyed", sectorAt(1), kSector, true},
+    };
+    const auto intact = format::CompoundFile::Parse(doc.file);
+    const auto wordDocument = intact.ReadStream(*intact.Find(u"WordDocument"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.damage);
+        auto damaged = doc.file;
+        for (std::size_t i = 0; i < c.count; ++i)
+            damaged[c.at + i] = static_cast<std::uint8_t>(c.count == 8 ? 0 : i * 37 + 11);
+        dir.Write("source.doc", damaged);
+        fs::remove(dir.host() / "Recovered_source.doc");
+        auto engine = Open();
+        engine->m_bSignatureValid = engine->HasCompoundSignature();
+        ASSERT_EQ(engine->PrepareOutputCopy(), 1);
+        EXPECT_EQ(engine->m_bContainerRebuilt, c.rebuilt);
+        const auto copy = ReadAll(dir.host() / "Recovered_source.doc");
+        const auto container = format::CompoundFile::Parse(copy);
+        EXPECT_FALSE(container.DamagedBeyondSignature()) << c.damage;
+        const auto* wd = container.Find(u"WordDocument");
+        ASSERT_NE(wd, nullptr);
+        // Whole, or in whole sectors where the directory with its length is lost.
+        auto bytes = container.ReadStream(*wd).value_or(std::vector<std::uint8_t>{});
+        bytes.resize(wordDocument->size());
+        EXPECT_EQ(bytes, *wordDocument);
+        EXPECT_NE(container.Find(u"1Table"), nullptr);
+        EXPECT_EQ(ReadAll(dir.host() / "source.doc"), damaged);  // the source is never touched
+        if (!c.rebuilt) {
+            auto expected = damaged;
+            std::copy(kCompoundSignature.begin(), kCompoundSignature.end(), expected.begin());
+            EXPECT_EQ(copy, expected);
+        }
+    }
 }
 
 TEST_F(EngineFiles, ReadOnlySourceGivesAWritableCopy) {

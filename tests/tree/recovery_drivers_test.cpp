@@ -32,13 +32,14 @@ TEST(RecoveryDriver, CombinesTheStrategiesAsTheOutcomeTableSays) {
         std::int32_t fullPass, rebuild;
         std::int32_t result;
         bool fullPassRuns, rebuildRuns;
+        RepairRoad road;  // what the file's report says: the road that repaired it, or the last one tried
     } rows[] = {
-        {1, FALSE, 1, 1, 1, false, false},
-        {1, TRUE, 1, 1, 1, false, false},
-        {0, TRUE, 1, 1, 0, false, false},
-        {0, FALSE, 0, 1, 0, true, false},
-        {0, FALSE, 1, 1, 1, true, true},
-        {0, FALSE, 1, 0, 0, true, true},
+        {1, FALSE, 1, 1, 1, false, false, RepairRoad::OpenAndResave},
+        {1, TRUE, 1, 1, 1, false, false, RepairRoad::OpenAndResave},
+        {0, TRUE, 1, 1, 0, false, false, RepairRoad::OpenAndResave},
+        {0, FALSE, 0, 1, 0, true, false, RepairRoad::OpenAndResave},
+        {0, FALSE, 1, 1, 1, true, true, RepairRoad::Rebuild},
+        {0, FALSE, 1, 0, 0, true, true, RepairRoad::Rebuild},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(testing::Message() << "resave " << row.resave << " full " << row.destinationError << " pass "
@@ -59,7 +60,9 @@ TEST(RecoveryDriver, CombinesTheStrategiesAsTheOutcomeTableSays) {
         };
         const RecoverySteps steps{step("resave", row.resave), step("fullPass", row.fullPass),
                                   step("rebuild", row.rebuild)};
+        TheApp().m_account.road = RepairRoad::Rebuild;  // a previous file's
         EXPECT_EQ(RunRecoveryDriver(Frame(), steps), row.result);
+        EXPECT_EQ(TheApp().m_account.road, row.road);
         std::vector<std::string> expected{"resave"};
         if (row.fullPassRuns)
             expected.push_back("fullPass");

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -88,6 +89,15 @@ PrivateEnvironment& Env() {
 }
 
 std::filesystem::path CorpusDir() { return TESSALY_CORPUS_DIR; }
+
+QString Normalised(QString text) {
+    text.replace('\r', '\n');
+    QStringList lines;
+    for (const QString& l : text.split('\n'))
+        if (!l.trimmed().isEmpty())
+            lines << l.trimmed();
+    return lines.join('\n');
+}
 
 QString ReadTextFile(const std::filesystem::path& p) {
     QFile f(QString::fromStdString(p.string()));

@@ -73,6 +73,9 @@ PrivateEnvironment& Env();
 
 std::filesystem::path CorpusDir();
 QString ReadTextFile(const std::filesystem::path& p);
+// Text as the office reads it, without the differences of layout that a
+// resave may bring (trailing blanks, empty paragraphs).
+QString Normalised(QString text);
 // The command lines of this user's processes that carry `needle`.
 int CountProcessesWith(const QString& needle);
 

@@ -1,12 +1,14 @@
 // The repair routines against the real server: open-and-resave of intact
 // corpus documents, and the rebuild of a document from extracted pieces,
 // each checked by reading the output back through the office.
+#include "Damage.h"
 #include "WordCall.h"
 #include "app/RecoveryApp.h"
 #include "engine/DocRecover.h"
 #include "platform/fileops.h"
 #include "platform/messagebox.h"
 #include "platform/paths.h"
+#include "tempdir/TempDir.h"
 #include "wordserver/DocumentInspector.h"
 #include "wordserver/WordServer.h"
 
@@ -14,7 +16,10 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 using namespace wordtest;
+using testing_support::ReadAll;
 namespace fs = std::filesystem;
 
 namespace {
@@ -27,17 +32,6 @@ QString CurVerOf(WordVersion v) {
     case WordVersion::Word2003: return "Word.Application.11";
     }
     return {};
-}
-
-// Text as the office reads it, without the differences of layout that a
-// resave may bring (trailing blanks, empty paragraphs).
-QString Normalised(QString s) {
-    s.replace('\r', '\n');
-    QStringList lines;
-    for (const QString& l : s.split('\n'))
-        if (!l.trimmed().isEmpty())
-            lines << l.trimmed();
-    return lines.join('\n');
 }
 
 // A repair job in a private folder, the server emulating `version`.
@@ -113,6 +107,49 @@ TEST_P(Routines, ResavedCorpusDocumentsLoadBackWithTheirText) {
         EXPECT_FALSE(job.MessageShown());
     }
     EXPECT_GE(resaved, 2) << "too few sample documents went through open-and-resave";
+    EXPECT_FALSE(TheApp().IsWordRunning());
+}
+
+TEST(RebuiltContainer, DamagedContainersComeBackThroughOpenAndResaveWithTheirFormatting) {
+    // A document with a bold centred title, a header line, pictures in its
+    // footer and tables; its container damaged beyond the signature.
+    const fs::path source = CorpusDir() / "apache-poi/53446.doc";
+    if (!fs::exists(source))
+        GTEST_SKIP() << "no corpus document " << source;
+    const auto original = ReadAll(source);
+    const auto intact = wordserver::InspectDocument(source);
+    auto headerZeroed = original;
+    std::fill_n(headerZeroed.begin(), format::CompoundHeader::kBytes, std::uint8_t{0});
+    const struct {
+        const char* damage;
+        std::vector<std::uint8_t> bytes;
+        bool objectsKept;  // a lost directory takes the embedded objects' names with it
+    } cases[] = {
+        {"header sector zeroed", headerZeroed, true},
+        {"header overwritten", damage::Apply(damage::Kind::HeaderOverwritten, 1, original), true},
+        {"FAT destroyed", damage::Apply(damage::Kind::FatDestroyed, 1, original), true},
+        {"directory destroyed", damage::Apply(damage::Kind::DirectoryDestroyed, 1, original), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.damage);
+        Job job(WordVersion::Word2003);
+        fs::create_directories(job.Host("SRC"));
+        std::ofstream(job.Host("SRC/SOURCE.DOC"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
+        auto engine = job.Engine();
+        EXPECT_EQ(engine->ResaveWord2003(), 1);
+        EXPECT_TRUE(engine->m_bContainerRebuilt);
+        const auto out = wordserver::InspectDocument(job.Host("OUT/Recovered_SOURCE.DOC"));
+        EXPECT_EQ(out.filter, "MS Word 97");
+        EXPECT_EQ(Normalised(out.text), Normalised(intact.text));
+        EXPECT_EQ(out.header, intact.header);
+        EXPECT_EQ(out.footer, intact.footer);
+        EXPECT_EQ(out.tables, intact.tables);
+        if (c.objectsKept) {
+            EXPECT_EQ(out.pictures, intact.pictures);
+        }
+        EXPECT_EQ(ReadAll(job.Host("SRC/SOURCE.DOC")), c.bytes);  // the source is never touched
+    }
     EXPECT_FALSE(TheApp().IsWordRunning());
 }
 

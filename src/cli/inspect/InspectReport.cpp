@@ -139,6 +139,19 @@ std::string InspectReport(const CDocRecover& engine, std::int32_t passResult, co
     for (const PictureNode* picture = engine.m_pPictureHead.get(); picture; picture = picture->next.get())
         r += "picture " + std::to_string(++index) + ": name=" + picture->name + " size=" + std::to_string(picture->size) +
              "\n";
+    r += "[container]\n";
+    const CDocRecover::ContainerRebuild rebuild = engine.RebuildContainer();
+    for (const format::RecoveredStream& stream : rebuild.streams) {
+        const QString path(reinterpret_cast<const QChar*>(stream.path.data()), static_cast<qsizetype>(stream.path.size()));
+        r += "stream: " + VisibleText(platform::Utf16ToAnsi(path)) + " " + std::to_string(stream.kept) + " bytes" +
+             (stream.byContent                  ? ", found by its content"
+              : stream.kept == stream.declared ? ""
+                                               : " of " + std::to_string(stream.declared)) +
+             "\n";
+    }
+    r += Line("rebuilt container", rebuild.file ? "yes, " + std::to_string(rebuild.file->size()) +
+                                                      " bytes: a repair's output copy"
+                                                : "no, " + rebuild.why);
     r += "[defects]\n";
     for (const format::Defect& d : engine.Defects())
         r += std::string(format::DefectLevelName(d.level)) + ": " + d.text + "\n";

@@ -44,6 +44,7 @@ FileOutcome OutcomeOfRepair(const CRecoveryApp& app, int index, const QString& s
     else
         o.error = app.FailureReport();
     o.road = app.m_account.road;
+    o.rebuiltContainer = app.m_account.rebuiltContainer;
     o.textSource = app.m_account.textSource;
     o.defects = app.m_account.defects;
     o.seconds = app.m_account.timer.isValid() ? app.m_account.timer.elapsed() / 1000.0 : 0.0;
@@ -71,6 +72,7 @@ QByteArray ToJsonLine(const FileOutcome& o) {
     for (const NamedRoad& r : kRoads)
         if (r.road == o.road)
             json["road"] = QString::fromLatin1(r.name);
+    json["rebuilt_container"] = o.rebuiltContainer;
     json["text_source"] = OrNull(o.textSource);
     QJsonArray defects;
     for (const RepairAccount::Defect& d : o.defects)
@@ -103,6 +105,7 @@ std::optional<FileOutcome> FromJsonLine(const QByteArray& line) {
     for (const NamedRoad& r : kRoads)
         if (json["road"].toString() == QLatin1String(r.name))
             o.road = r.road;
+    o.rebuiltContainer = json["rebuilt_container"].toBool();
     o.textSource = json["text_source"].toString();
     for (const QJsonValue& d : json["defects"].toArray())
         o.defects.push_back({d["level"].toString(), d["text"].toString()});
@@ -113,8 +116,24 @@ std::optional<FileOutcome> FromJsonLine(const QByteArray& line) {
     return o;
 }
 
+namespace {
+
+// How a repaired file came back, after the name written.
+QString RoadNote(const FileOutcome& o) {
+    switch (o.road) {
+    case RepairRoad::OpenAndResave:
+        return o.rebuiltContainer ? QStringLiteral(" (opened and re-saved from a rebuilt container)")
+                                  : QStringLiteral(" (opened and re-saved)");
+    case RepairRoad::Rebuild: return QStringLiteral(" (rebuilt from the recovered text)");
+    case RepairRoad::None: break;
+    }
+    return {};
+}
+
+}  // namespace
+
 QString OutcomeText(const FileOutcome& o) {
-    return o.result == FileResult::Repaired ? QStringLiteral("repaired -> %1").arg(o.output)
+    return o.result == FileResult::Repaired ? QStringLiteral("repaired -> %1%2").arg(o.output, RoadNote(o))
                                             : QStringLiteral("not repaired: %1").arg(o.error);
 }
 

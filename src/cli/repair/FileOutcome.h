@@ -20,6 +20,7 @@ struct FileOutcome {
     QString output;      // host path of what was written; "" when nothing was
     FileResult result = FileResult::NotRepaired;
     RepairRoad road = RepairRoad::None;
+    bool rebuiltContainer = false;  // re-saved from a container the engine rebuilt
     QString textSource;  // "" when the engine read no text
     QList<RepairAccount::Defect> defects;
     double seconds = 0;
@@ -38,7 +39,7 @@ QByteArray ToJsonLine(const FileOutcome& outcome);
 // nullopt when the line is no outcome.
 std::optional<FileOutcome> FromJsonLine(const QByteArray& line);
 
-// "repaired -> OUTPUT" or "not repaired: WHY".
+// "repaired -> OUTPUT (how it came back)" or "not repaired: WHY".
 QString OutcomeText(const FileOutcome& outcome);
 
 // Host path of a program path (the path itself when it maps to none).

@@ -9,6 +9,7 @@ namespace {
 // Values out of range a FAT sector may hold before it counts as overwritten.
 constexpr std::size_t kFatSectorSlack = 2;
 constexpr std::size_t kEntrySize = DirectoryEntry::kBytes;
+constexpr std::string_view kSignatureMissing = "signature missing";
 
 bool AddFits(std::size_t a, std::size_t b, std::size_t& sum) {
     if (a > std::numeric_limits<std::size_t>::max() - b)
@@ -45,11 +46,16 @@ CompoundFile CompoundFile::Parse(std::span<const std::uint8_t> file, std::size_t
     return cf;
 }
 
+bool CompoundFile::DamagedBeyondSignature() const {
+    return std::any_of(m_defects.List().begin(), m_defects.List().end(),
+                       [](const Defect& d) { return d.text != kSignatureMissing; });
+}
+
 void CompoundFile::ParseHeader() {
     const auto bytes = m_file.subspan(m_docStart);
     m_header = CompoundHeader::Read(bytes);
     if (!m_header.HasSignature())
-        AddDefect(DefectLevel::Incorrect, "signature missing");
+        AddDefect(DefectLevel::Incorrect, std::string(kSignatureMissing));
     const std::uint16_t shift = m_header.sectorShift;
     if (shift == 9 || shift == 12) {
         m_sectorSize = 1u << shift;
@@ -142,6 +148,11 @@ void CompoundFile::LoadFat() {
     if (std::find(usable.begin(), usable.end(), true) == usable.end()) {
         if (!fatSectors.empty())
             AddDefect(DefectLevel::Incorrect, "FAT sectors hold no allocation table");
+        // A sound header's FAT sectors are still the FAT's places, not a
+        // stream's: a chain continued as contiguous sectors steps over them.
+        if (m_headerSane)
+            for (std::uint32_t s : fatSectors)
+                m_isStructure[s] = true;
         fatSectors = LocateFatSectors();
         usable.assign(fatSectors.size(), true);
         if (!fatSectors.empty())
@@ -299,21 +310,28 @@ void CompoundFile::LoadDirectory() {
     }
     if (m_entries.empty())
         AddDefect(DefectLevel::Fatal, "no directory entry found");
+    // A link to an entry that is not in use: an entry the tree needs is lost.
+    const std::vector<const CfbEntry*> byId = EntriesById();
+    const auto lost = [&](std::uint32_t id) {
+        return id != DirectoryEntry::kNoStream && (id >= byId.size() || !byId[id]);
+    };
+    if (std::any_of(m_entries.begin(), m_entries.end(),
+                    [&](const CfbEntry& e) { return lost(e.leftSibling) || lost(e.rightSibling) || lost(e.child); }))
+        AddDefect(DefectLevel::Incorrect, "directory links to an entry not in use");
 }
 
 void CompoundFile::LoadMiniFat() {
     const auto rootIt = std::find_if(m_entries.begin(), m_entries.end(), IsRoot);
-    if (rootIt == m_entries.end())
-        return;
-    const CfbEntry& root = *rootIt;
     std::vector<std::uint32_t> sectors;
     const std::uint32_t miniFatCount = m_header.miniFatSectorCount;
     if (m_headerSane && miniFatCount > 0 && miniFatCount <= m_sectorCount) {
-        // A broken chain goes on as contiguous sectors up to the declared count.
+        // A broken chain goes on as contiguous sectors up to the declared
+        // count. Read without a root entry as well: the streams of a lost
+        // directory are found through it.
         sectors = StreamSectors(m_miniFatStart, static_cast<std::uint64_t>(miniFatCount) * m_sectorSize);
-    } else {
+    } else if (rootIt != m_entries.end()) {
         if (!m_headerSane)
-            m_miniFatStart = GuessMiniFatStart(root);
+            m_miniFatStart = GuessMiniFatStart(*rootIt);
         sectors = Chain(m_miniFatStart, m_fat, m_sectorCount, "mini-FAT");
     }
     for (std::uint32_t s : sectors) {
@@ -323,6 +341,9 @@ void CompoundFile::LoadMiniFat() {
         for (std::size_t i = 0; i < m_sectorSize / 4; ++i)
             m_miniFat.push_back(in.U32Or(4 * i, kFreeSector));
     }
+    if (rootIt == m_entries.end())
+        return;
+    const CfbEntry& root = *rootIt;
     // Never more than the file holds, whatever the root entry says.
     const std::uint64_t size = std::min<std::uint64_t>(root.streamSize, m_file.size());
     for (std::uint32_t s : StreamSectors(root.startSector, size)) {
@@ -384,32 +405,29 @@ std::vector<std::uint32_t> CompoundFile::StreamSectors(std::uint32_t start, std:
     return sectors;
 }
 
-const CfbEntry* CompoundFile::Find(std::u16string_view name) const {
-    const auto rootIt = std::find_if(m_entries.begin(), m_entries.end(), IsRoot);
-    if (rootIt == m_entries.end())
-        return nullptr;
+std::vector<CfbEntry> CompoundFile::ScannedEntries() const { return ScanDirectoryEntries(m_file, m_docStart); }
+
+std::vector<const CfbEntry*> CompoundFile::EntriesById() const {
     // Entry ids are bounded by the directory's size, so this index is
     // linear in it.
     std::uint32_t maxId = 0;
     for (const auto& e : m_entries)
         maxId = std::max(maxId, e.id);
-    std::vector<const CfbEntry*> byId(static_cast<std::size_t>(maxId) + 1, nullptr);
+    std::vector<const CfbEntry*> byId(m_entries.empty() ? 0 : static_cast<std::size_t>(maxId) + 1, nullptr);
     for (const auto& e : m_entries)
         byId[e.id] = &e;
+    return byId;
+}
+
+const CfbEntry* CompoundFile::Find(std::u16string_view name) const {
+    const auto rootIt = std::find_if(m_entries.begin(), m_entries.end(), IsRoot);
+    if (rootIt == m_entries.end())
+        return nullptr;
+    const std::vector<const CfbEntry*> byId = EntriesById();
     std::vector<bool> seen(byId.size(), false);
-    std::vector<std::uint32_t> stack{rootIt->child};
-    while (!stack.empty()) {
-        const std::uint32_t id = stack.back();
-        stack.pop_back();
-        if (id >= byId.size() || seen[id] || !byId[id])
-            continue;
-        seen[id] = true;
-        const CfbEntry* e = byId[id];
+    for (const CfbEntry* e : SiblingTree(rootIt->child, byId, seen))
         if (SameEntryName(e->Name(), name))
             return e;
-        stack.push_back(e->leftSibling);
-        stack.push_back(e->rightSibling);
-    }
     return nullptr;
 }
 
@@ -499,6 +517,97 @@ std::optional<StreamBytes> CompoundFile::StreamView(const CfbEntry& entry) const
     if (!copy)
         return std::nullopt;
     return StreamBytes(std::move(*copy));
+}
+
+std::vector<UnnamedStream> CompoundFile::UnnamedStreams() const {
+    std::vector<UnnamedStream> out;
+    const std::size_t n = std::min(m_fat.size(), m_sectorCount);
+    // Sectors the container's structures take, the directory's chain among them.
+    std::vector<bool> taken(m_isStructure.begin(), m_isStructure.begin() + static_cast<std::ptrdiff_t>(n));
+    for (std::uint32_t s : Chain(m_dirStart, m_fat, n, "directory"))
+        taken[s] = true;
+    const auto chains = [](const std::vector<std::uint32_t>& table, std::size_t size, std::vector<bool>& used) {
+        std::vector<bool> pointedTo(size, false);
+        for (std::size_t s = 0; s < size; ++s)
+            if (table[s] < size)
+                pointedTo[table[s]] = true;
+        std::vector<std::vector<std::uint32_t>> found;
+        for (std::size_t head = 0; head < size; ++head) {
+            const std::uint32_t next = table[head];
+            if (used[head] || pointedTo[head] || !(next < size || next == kEndOfChain))
+                continue;
+            std::vector<std::uint32_t>& chain = found.emplace_back();
+            // Each sector joins one chain at most: the walks are linear together.
+            for (std::uint32_t s = static_cast<std::uint32_t>(head); s < size && !used[s]; s = table[s]) {
+                used[s] = true;
+                chain.push_back(s);
+            }
+        }
+        return found;
+    };
+    std::vector<std::vector<std::uint32_t>> regular = chains(m_fat, n, taken);
+
+    // The mini stream is the chain as long as the used part of the mini-FAT needs.
+    std::size_t miniUsed = m_miniFat.size();
+    while (miniUsed > 0 && m_miniFat[miniUsed - 1] == kFreeSector)
+        --miniUsed;
+    const std::size_t miniSectors = (miniUsed * kMiniSectorSize + m_sectorSize - 1) / m_sectorSize;
+    std::vector<std::uint8_t> miniStream;
+    for (auto it = regular.begin(); miniUsed > 0 && it != regular.end(); ++it) {
+        if (it->size() != miniSectors)
+            continue;
+        for (std::uint32_t s : *it) {
+            const auto bytes = SectorBytes(*SectorOffsetInFile(s));
+            miniStream.insert(miniStream.end(), bytes.begin(), bytes.end());
+        }
+        // Listed last, after the small streams: a chain of that length may
+        // be a stream of its own, which only its content tells.
+        std::rotate(it, it + 1, regular.end());
+        break;
+    }
+    const std::size_t ordinary = miniStream.empty() ? regular.size() : regular.size() - 1;
+    const auto addRegular = [&](const std::vector<std::uint32_t>& chain) {
+        UnnamedStream& stream = out.emplace_back();
+        stream.start = chain.front();
+        for (std::uint32_t s : chain) {
+            const auto bytes = SectorBytes(*SectorOffsetInFile(s));
+            stream.bytes.insert(stream.bytes.end(), bytes.begin(), bytes.end());
+        }
+    };
+    for (std::size_t k = 0; k < ordinary; ++k)
+        addRegular(regular[k]);
+    const std::size_t miniLimit = std::min(miniUsed, miniStream.size() / kMiniSectorSize);
+    std::vector<bool> miniTaken(miniLimit, false);
+    for (const auto& chain : chains(m_miniFat, miniLimit, miniTaken)) {
+        UnnamedStream& stream = out.emplace_back();
+        stream.start = chain.front();
+        stream.small = true;
+        for (std::uint32_t s : chain) {
+            const auto begin = miniStream.begin() + static_cast<std::ptrdiff_t>(s * kMiniSectorSize);
+            stream.bytes.insert(stream.bytes.end(), begin, begin + kMiniSectorSize);
+        }
+    }
+    if (ordinary < regular.size())
+        addRegular(regular.back());
+    return out;
+}
+
+std::vector<const CfbEntry*> SiblingTree(std::uint32_t top, const std::vector<const CfbEntry*>& byId,
+                                         std::vector<bool>& seen) {
+    std::vector<const CfbEntry*> found;
+    std::vector<std::uint32_t> stack{top};
+    while (!stack.empty()) {
+        const std::uint32_t id = stack.back();
+        stack.pop_back();
+        if (id >= byId.size() || id >= seen.size() || seen[id] || !byId[id])
+            continue;
+        seen[id] = true;
+        const CfbEntry* e = byId[id];
+        found.push_back(e);
+        stack.push_back(e->leftSibling);
+        stack.push_back(e->rightSibling);
+    }
+    return found;
 }
 
 std::vector<CfbEntry> ScanDirectoryEntries(std::span<const std::uint8_t> file, std::size_t docStart) {

@@ -49,6 +49,14 @@ struct CfbEntry : DirectoryEntry {
     std::uint32_t id = 0;
 };
 
+// A stream of a file whose directory is lost: a chain no structure of the
+// container uses, in whole sectors (its length went with the directory).
+struct UnnamedStream {
+    std::uint32_t start = 0;  // its first sector, or mini sector when small
+    bool small = false;       // it lives in the mini stream
+    std::vector<std::uint8_t> bytes;
+};
+
 // The entry in `bytes` (all 128 of them) when it has the shape of one in use.
 std::optional<CfbEntry> ParseDirectoryEntry(std::span<const std::uint8_t> bytes, std::uint32_t id);
 
@@ -60,13 +68,25 @@ public:
 
     bool HeaderSane() const { return m_headerSane; }
     std::uint32_t SectorSize() const { return m_sectorSize; }
+    // The bytes of the file from where the document starts.
+    std::size_t DocumentSize() const { return m_file.size() - std::min(m_docStart, m_file.size()); }
     const std::vector<CfbEntry>& Entries() const { return m_entries; }
     const format::Defects& DefectsFound() const { return m_defects; }
+    // The reader met damage beyond a lost signature: in the header, the
+    // allocation tables, the directory or a stream's chain. Chains of
+    // streams are followed when the streams are read: ask after that.
+    bool DamagedBeyondSignature() const;
 
     // The entry with that name, ignoring case, among the root storage's
     // children: an embedded document in the object pool has streams of the
     // same names, so an entry found only elsewhere is not the document's.
     const CfbEntry* Find(std::u16string_view name) const;
+    // Stream entries found by their shape at every 128-byte step of the
+    // file (ScanDirectoryEntries), for a directory the read did not reach.
+    std::vector<CfbEntry> ScannedEntries() const;
+    // The entries indexed by their id (nullptr where the directory holds
+    // no entry in use).
+    std::vector<const CfbEntry*> EntriesById() const;
     // Any entry with that name when the root's tree gives none (a destroyed
     // root entry); nullptr when there is none at all.
     const CfbEntry* FindAnywhere(std::u16string_view name) const;
@@ -79,6 +99,12 @@ public:
     // File ranges holding the stream's bytes, in stream order (regular
     // sectors only; a stream in the mini stream gives none).
     std::vector<ByteRange> StreamRanges(const CfbEntry& entry) const;
+    // For a file whose directory is lost: every chain of the FAT that no
+    // structure of the container uses, from its first sector, in file
+    // order; then each chain of the mini-FAT, read from the first chain as
+    // long as the used part of the mini-FAT needs; last that chain itself
+    // (it may be a stream of that length). Linear in the file.
+    std::vector<UnnamedStream> UnnamedStreams() const;
     // File ranges of the container's own structures: header, FAT, DIFAT,
     // directory and mini-FAT sectors.
     const std::vector<ByteRange>& StructureRanges() const { return m_structures; }
@@ -140,6 +166,13 @@ private:
     mutable SectorMarks m_marks;
     mutable format::Defects m_defects;
 };
+
+// The entries of the sibling tree under `top` (byId as EntriesById gives
+// it). Entries marked in `seen` are passed over and the others marked, so
+// a walk through damaged links ends, and walks of several trees sharing
+// `seen` take each entry once.
+std::vector<const CfbEntry*> SiblingTree(std::uint32_t top, const std::vector<const CfbEntry*>& byId,
+                                         std::vector<bool>& seen);
 
 // Directory entries found by looking at every 128-byte step of the file
 // (relative to `docStart`), for a file whose header or FAT is destroyed.

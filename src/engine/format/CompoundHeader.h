@@ -75,6 +75,10 @@ struct CompoundHeader {
 
     // The header at the start of `bytes`; bytes a short file lacks read as 0.
     static CompoundHeader Read(std::span<const std::uint8_t> bytes);
+    // Writes the header's fields into the first kBytes of `bytes` (the
+    // reserved bytes and the directory sector count of a version 3 file stay
+    // as they are); false when `bytes` is shorter.
+    bool Write(std::span<std::uint8_t> bytes) const;
 
     bool HasSignature() const { return signature == kCompoundSignature; }
     std::uint16_t MiniSectorShift() const { return static_cast<std::uint16_t>(miniSectorShiftAndReserved); }

@@ -1,5 +1,7 @@
 #include "engine/format/DirectoryEntry.h"
 
+#include "engine/format/ByteWriter.h"
+
 #include <algorithm>
 
 namespace format {
@@ -27,6 +29,35 @@ DirectoryEntry DirectoryEntry::Read(std::span<const std::uint8_t> bytes) {
     return e;
 }
 
+bool DirectoryEntry::Write(std::span<std::uint8_t> bytes) const {
+    if (bytes.size() < kBytes)
+        return false;
+    ByteWriter out(bytes);
+    for (std::size_t i = 0; i < name.size(); ++i)
+        out.U16(Offset::name + 2 * i, name[i]);
+    out.U16(Offset::nameLength, nameLength);
+    out.U8(Offset::objectType, objectType);
+    out.U8(Offset::colourFlag, colourFlag);
+    out.U32(Offset::leftSibling, leftSibling);
+    out.U32(Offset::rightSibling, rightSibling);
+    out.U32(Offset::child, child);
+    out.Bytes(Offset::classId, classId);
+    out.U32(Offset::startSector, startSector);
+    out.U32(Offset::streamSize, streamSize);
+    out.U32(Offset::streamSizeHigh, 0);
+    return true;
+}
+
+DirectoryEntry DirectoryEntry::Named(std::u16string_view name, std::uint8_t objectType) {
+    DirectoryEntry e;
+    const std::size_t units = std::min(name.size(), kNameUnits - 1);
+    std::copy_n(name.begin(), units, e.name.begin());
+    e.nameLength = static_cast<std::uint16_t>(2 * (units + 1));
+    e.objectType = objectType;
+    e.colourFlag = kBlack;
+    return e;
+}
+
 std::u16string_view DirectoryEntry::Name() const {
     const std::u16string_view all(name.data(), name.size());
     return all.substr(0, std::min(all.find(u'\0'), all.size()));
@@ -40,6 +71,17 @@ bool SameEntryName(std::u16string_view a, std::u16string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) {
                return FoldCase(x) == FoldCase(y);
            });
+}
+
+int CompareEntryNames(std::u16string_view a, std::u16string_view b) {
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const char16_t x = FoldCase(a[i]), y = FoldCase(b[i]);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return 0;
 }
 
 }  // namespace format

@@ -34,15 +34,19 @@ struct DirectoryEntry {
     static constexpr std::uint8_t kStorage = 1;
     static constexpr std::uint8_t kStream = 2;
     static constexpr std::uint8_t kRoot = 5;
+    static constexpr std::uint8_t kRed = 0;
+    static constexpr std::uint8_t kBlack = 1;
+    // A sibling or child link to no entry.
+    static constexpr std::uint32_t kNoStream = 0xFFFFFFFF;
     static constexpr std::u16string_view kRootName = u"Root Entry";
 
     std::array<char16_t, kNameUnits> name{};
     std::uint16_t nameLength = 0;
     std::uint8_t objectType = 0;
     std::uint8_t colourFlag = 0;
-    std::uint32_t leftSibling = 0;
-    std::uint32_t rightSibling = 0;
-    std::uint32_t child = 0;
+    std::uint32_t leftSibling = kNoStream;
+    std::uint32_t rightSibling = kNoStream;
+    std::uint32_t child = kNoStream;
     std::array<std::uint8_t, 16> classId{};
     std::uint32_t startSector = 0;
     // The low 32 bits: version 3 files leave the high word undefined, and a
@@ -51,6 +55,12 @@ struct DirectoryEntry {
 
     // The entry at the start of `bytes`; bytes a short file lacks read as 0.
     static DirectoryEntry Read(std::span<const std::uint8_t> bytes);
+    // Writes the entry into the first kBytes of `bytes` (state bits and
+    // times stay as they are); false when `bytes` is shorter.
+    bool Write(std::span<std::uint8_t> bytes) const;
+    // An entry named `name` (at most kNameUnits - 1 units are kept), its
+    // length set to match; links free.
+    static DirectoryEntry Named(std::u16string_view name, std::uint8_t objectType);
 
     // The name up to its first NUL unit.
     std::u16string_view Name() const;
@@ -74,5 +84,9 @@ struct DirectoryEntry {
 // Case-insensitive (ASCII letters) comparison of entry names, as the
 // compound file compares them.
 bool SameEntryName(std::u16string_view a, std::u16string_view b);
+// The order of siblings in the directory's tree: the shorter name first,
+// names of one length compared unit by unit, ignoring case (ASCII letters).
+// Negative, zero or positive, as a is before, the same as or after b.
+int CompareEntryNames(std::u16string_view a, std::u16string_view b);
 
 }  // namespace format
