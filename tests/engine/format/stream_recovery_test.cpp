@@ -178,7 +178,8 @@ TEST(StreamRecovery, LostDirectoryStreamsAreNamedByWhatTheyHold) {
 
     // A table stream without the piece table the FIB names is not taken.
     Bytes noTable = file;
-    const auto* table = CompoundFile::Parse(*format::WriteCompoundFile(root)).Find(u"1Table");
+    const CompoundFile written = CompoundFile::Parse(*format::WriteCompoundFile(root));
+    const auto* table = written.Find(u"1Table");
     ASSERT_NE(table, nullptr);
     Fill(noTable, format::SectorOffset(table->startSector, kSector), kSector, 5);
     const auto without = format::RecoverStreams(CompoundFile::Parse(noTable));
@@ -257,7 +258,8 @@ TEST(StreamRecovery, TableStreamWithoutAnEntryLeftIsTheChainHoldingThePieceTable
     root.children.push_back(CompoundNode::Stream(u"WordDocument", parts.wordDocument));
     CompoundLayout layout;
     Bytes file = *format::WriteCompoundFile(root, &layout);
-    const auto* table = CompoundFile::Parse(file).Find(u"1Table");
+    const CompoundFile parsed = CompoundFile::Parse(file);
+    const auto* table = parsed.Find(u"1Table");
     ASSERT_NE(table, nullptr);
     const std::size_t entry = format::SectorOffset(layout.directoryStart, kSector) + table->id * format::DirectoryEntry::kBytes;
     std::fill_n(file.begin() + static_cast<std::ptrdiff_t>(entry), format::DirectoryEntry::kBytes, std::uint8_t{0});
